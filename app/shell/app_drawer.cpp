@@ -12,9 +12,11 @@
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/network_avatar.h"
 #include "widgets/primary_button.h"
 #include "widgets/shell_sources.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -383,10 +385,7 @@ void AppDrawer::rebuild() {
   column->addSpacing(12);
 
   // 3. The destinations.
-  auto* scroll = new QScrollArea(body);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the entries; the list follows the focus
-  scroll->setWidgetResizable(true);
+  auto* scroll = framelessScrollArea(body);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* list = new QWidget(scroll);
   list->setObjectName(QStringLiteral("drawer_destinations"));
@@ -394,9 +393,7 @@ void AppDrawer::rebuild() {
   a11y::describe(list, QAccessible::List);
   list->setAutoFillBackground(true);
   list->setPalette(palette());
-  auto* entries = new QVBoxLayout(list);
-  entries->setContentsMargins(0, 0, 0, 0);
-  entries->setSpacing(2);
+  auto* entries = kit::flushColumn(list, 2);
   const auto go = [this](const QString& path) { return [this, path] { m_context.router.go(path); }; };
   // A destination whose screen is not built yet is not offered: it would only lead to "Page Not Found".
   const auto offered = [this](const QString& path) { return m_context.router.hasScreen(path); };
@@ -633,18 +630,14 @@ QWidget* AppDrawer::buildDrawerSection(const QList<DrawerTile*>& entries, AppIco
                                        const QString& title) {
   auto* section = new QWidget(this);
   section->setObjectName(QStringLiteral("drawer_section:") + title);
-  auto* column = new QVBoxLayout(section);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto* column = kit::flushColumn(section, 2);
   auto* header = new DrawerTile(icon, title, false, section);
   header->setBold(true);
   a11y::describe(header, QAccessible::PushButton);
   column->addWidget(header);
   auto* children = new QWidget(section);
   children->setObjectName(QStringLiteral("drawer_section_entries:") + title);
-  auto* childColumn = new QVBoxLayout(children);
-  childColumn->setContentsMargins(0, 0, 0, 0);
-  childColumn->setSpacing(2);
+  auto* childColumn = kit::flushColumn(children, 2);
   for (DrawerTile* entry : entries) {
     entry->setParent(children);
     entry->setIndent(20);

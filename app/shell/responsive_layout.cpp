@@ -2,6 +2,7 @@
 
 #include "shell/app_drawer.h"
 #include "themes/app_theme.h"
+#include "widgets/kit_layout.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <QApplication>
@@ -27,9 +28,7 @@ ResponsiveLayout::ResponsiveLayout(AppContext& context, QWidget* child, std::fun
                                    QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("ResponsiveLayout"));
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
+  auto* row = kit::flushRow(this);
 
   m_drawer = new AppDrawer(context, std::move(matchedLocation), this);
   m_drawer->setFixedWidth(kDrawerWidth);
@@ -43,9 +42,7 @@ ResponsiveLayout::ResponsiveLayout(AppContext& context, QWidget* child, std::fun
 
   m_content = new QWidget(this);
   m_content->setObjectName(kContentKey);
-  auto* contentLayout = new QVBoxLayout(m_content);
-  contentLayout->setContentsMargins(0, 0, 0, 0);
-  contentLayout->setSpacing(0);
+  auto* contentLayout = kit::flushColumn(m_content);
   if (child) {
     contentLayout->addWidget(child);
   }

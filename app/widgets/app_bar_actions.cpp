@@ -7,6 +7,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
+#include "widgets/kit_layout.h"
 #include "widgets/network_avatar.h"
 #include "widgets/shell_sources.h"
 
@@ -116,9 +117,7 @@ AppBarActions::AppBarActions(AppContext& context, bool showNotification, bool wh
     : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("AppBarActions"));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  auto* row = kit::flushRow(this, 8);
   Providers& providers = m_context.providers;
 
   if (showNotification) {

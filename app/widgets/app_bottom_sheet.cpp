@@ -2,6 +2,7 @@
 
 #include "themes/app_theme.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_layout.h"
 #include "widgets/primary_button.h"
 #include "widgets/sheet_header.h"
 
@@ -18,9 +19,7 @@ AppBottomSheet::AppBottomSheet(QWidget* child, QString title, Options options, i
   setWindowTitle(m_fullTitle);  // the sheet's name for assistive technology (the label may be cut short)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   setMaximumHeight(options.maxHeight.value_or(qRound(windowHeight * 0.7)));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
 
   auto* header = new QWidget(this);
   auto* headerRow = new QHBoxLayout(header);

@@ -2,6 +2,7 @@
 
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/kit_layout.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -78,9 +79,7 @@ AppConfirmDialog::AppConfirmDialog(Options options, QWidget* parent) : QWidget(p
     layout->addSpacing(24);
     m_buttonRow = new QWidget(this);
     m_buttonRow->setObjectName(QStringLiteral("buttonRow"));
-    auto* row = new QHBoxLayout(m_buttonRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = kit::flushRow(m_buttonRow, 12);
     if (m_options.showCancel) {
       m_cancel = new QPushButton(m_buttonRow);
       a11y::setLiteralText(m_cancel, m_options.cancelText);

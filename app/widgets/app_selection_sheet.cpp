@@ -5,6 +5,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
 #include "widgets/sheet_header.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -178,10 +179,7 @@ SelectionSheetView::SelectionSheetView(QString title, bool showSearch, int windo
   noResultsLayout->addStretch();
   m_body->addWidget(noResults);
 
-  auto* scroll = new QScrollArea(m_body);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows; the grid follows the focus
+  auto* scroll = framelessScrollArea(m_body);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_grid = new QWidget(scroll);
   m_grid->setObjectName(QStringLiteral("entryGrid"));

@@ -107,6 +107,24 @@ class AppSelectionSheet : public SelectionSheetView {
     return ResponsiveModalUtil::open(context, view, sheetOptions);
   }
 
+  // For a sheet that filters by id (entries are records with an `id`): the entries whose ids are
+  // among `ids` start ticked, and Apply hands `onApply` the ids of the applied entries, in order.
+  static void filterByIds(Options& options, const QList<qint64>& ids, std::function<void(QList<qint64>)> onApply) {
+    options.initialSelectedItems.clear();
+    for (const T& item : options.items) {
+      if (ids.contains(item.id)) {
+        options.initialSelectedItems.append(item);
+      }
+    }
+    options.onApply = [onApply = std::move(onApply)](QList<T> chosen) {
+      QList<qint64> chosenIds;
+      for (const T& item : chosen) {
+        chosenIds.append(item.id);
+      }
+      onApply(chosenIds);
+    };
+  }
+
   const QList<T>& tempSelectedItems() const { return m_tempSelectedItems; }
   QList<T> filteredItems() const {
     QList<T> result;

@@ -11,8 +11,10 @@
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -69,19 +71,14 @@ QWidget* centredMessage(const QString& message, const QColor& color, QWidget* pa
 
 QVBoxLayout* pageColumn(QWidget* page, QWidget* bar) {
   kit::paintBackground(page, AppTheme::pageWash);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(page);
   column->addWidget(bar);
   return column;
 }
 
 QScrollArea* addScrolledList(QVBoxLayout* column, const QString& objectName, QWidget* page) {
-  auto* list = new QScrollArea(page);
-  list->setFocusPolicy(Qt::NoFocus);
+  auto* list = framelessScrollArea(page);
   list->setObjectName(objectName);
-  list->setWidgetResizable(true);
-  list->setFrameShape(QFrame::NoFrame);
   list->viewport()->setAutoFillBackground(false);
   column->addWidget(list, 1);
   return list;

@@ -11,6 +11,7 @@
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
@@ -18,6 +19,7 @@
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
 #include "widgets/remote_image.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -94,17 +96,12 @@ QToolButton* glyphButton(AppIcon glyph, const QString& name, QWidget* parent, in
 
 FormPage formPage(QWidget* screen, const QString& title, std::function<void()> onBack) {
   FormPage page;
-  page.column = new QVBoxLayout(screen);
-  page.column->setContentsMargins(0, 0, 0, 0);
-  page.column->setSpacing(0);
+  page.column = kit::flushColumn(screen);
   const TitleBar bar = titleBar(title, true, screen);
   QObject::connect(bar.back, &QToolButton::clicked, screen, [onBack = std::move(onBack)] { onBack(); });
   page.column->addWidget(bar.widget);
   page.column->addWidget(divider(screen));
-  auto* scroll = new QScrollArea(screen);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(screen);
   page.form = new QWidget(scroll);
   paintWhite(page.form);
   scroll->setWidget(page.form);
@@ -134,9 +131,7 @@ TitleBar titleBar(const QString& title, bool withBack, QWidget* parent) {
 }
 
 ListColumn listColumn(QWidget* screen, AppContext& context, const QString& title, bool withBack) {
-  auto* column = new QVBoxLayout(screen);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(screen);
   TitleBar bar = titleBar(title, withBack, screen);
   bar.trailing->addWidget(new AppBarActions(context, true, false, bar.widget));
   column->addWidget(bar.widget);

@@ -6,6 +6,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
 #include "widgets/sheet_header.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -333,10 +334,7 @@ CustomDateBottomSheet::CustomDateBottomSheet(Options options, int windowHeight, 
   layout->addWidget(header);
   layout->addSpacing(6);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the tiles and the days; the body follows
+  auto* scroll = framelessScrollArea(this);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);
   body->setAutoFillBackground(false);

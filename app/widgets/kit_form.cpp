@@ -4,7 +4,9 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -183,11 +185,8 @@ TitleBar panelTitleBar(const QString& title, const QString& titleName, QWidget* 
 }
 
 QScrollArea* scrollArea(QWidget* content, QWidget* parent) {
-  auto* area = new QScrollArea(parent);
-  area->setWidgetResizable(true);
-  area->setFrameShape(QFrame::NoFrame);
+  auto* area = framelessScrollArea(parent);
   area->setWidget(content);
-  area->setFocusPolicy(Qt::NoFocus);
   area->viewport()->setAutoFillBackground(false);
   return area;
 }
@@ -246,9 +245,7 @@ class ChoiceFieldBox : public QComboBox {
 }  // namespace
 
 ChoiceField::ChoiceField(const QString& label, const QString& hint, QWidget* parent) : QWidget(parent) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  auto* column = kit::flushColumn(this, 6);
   // Without a label the caller shows its own above the field.
   QLabel* title = label.isEmpty() ? nullptr : kit::text(label, 13, QFont::Medium, AppTheme::onSurface, this);
   if (title) {
@@ -317,9 +314,7 @@ void ChoiceField::setError(const std::optional<QString>& message) {
 ItemRows itemRows(const QString& namePrefix, QWidget* parent) {
   ItemRows built;
   built.widget = new QWidget(parent);
-  auto* column = new QVBoxLayout(built.widget);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(built.widget);
   built.rowsWidget = new QWidget();
   paintBackground(built.rowsWidget, AppTheme::pageWash);
   auto* rowsColumn = new QVBoxLayout(built.rowsWidget);
@@ -357,9 +352,7 @@ RowsForm::RowsForm(QWidget* screen, Navigator* popWith, const RowsFormTexts& tex
                    std::function<void()> onRetry)
     : m_texts(texts) {
   paintBackground(screen, AppTheme::pageWash);
-  auto* column = new QVBoxLayout(screen);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(screen);
   m_bar = pageTitleBar(texts.formTitle, popWith, screen);
   column->addWidget(m_bar.widget);
   m_page = new ListPage(texts.namePrefix, screen);

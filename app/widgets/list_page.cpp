@@ -5,8 +5,10 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
 #include "widgets/primary_button.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -51,9 +53,7 @@ TitleBar titleBar(const QString& title, const TitleBarLook& look, QAbstractButto
     bar.row->setSpacing(look.spacing);
   }
   if (look.divider) {
-    auto* column = new QVBoxLayout(bar.widget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = kit::flushColumn(bar.widget);
     column->addLayout(bar.row);
     auto* line = new QWidget(bar.widget);
     line->setFixedHeight(1);
@@ -339,11 +339,8 @@ ListPage::ListPage(const QString& name, QWidget* parent) : QWidget(parent) {
   m_spinner = m_loading->findChild<AppLoadingIndicator*>();
   m_stack->addWidget(m_loading);
 
-  m_scroll = new QScrollArea(m_stack);
-  m_scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows inside; the area itself is no stop
+  m_scroll = framelessScrollArea(m_stack);
   m_scroll->setObjectName(name + QStringLiteral("_scroll"));
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setFrameShape(QFrame::NoFrame);
   m_rows = new RowSurface(m_scroll);
   m_rowColumn = new QVBoxLayout(m_rows);
   m_rowColumn->setContentsMargins(m_listMargins);

@@ -11,6 +11,7 @@
 #include "widgets/kit_form.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QFile>
 #include <QLabel>
@@ -112,10 +113,7 @@ PromoBannerDialog::PromoBannerDialog(AppContext& context, QWidget* parent) : QWi
   setObjectName(QStringLiteral("PromoBannerDialog"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(this);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   outer->addWidget(scroll);
   auto* card = new QWidget(scroll);

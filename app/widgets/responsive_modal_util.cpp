@@ -2,6 +2,7 @@
 
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/kit_layout.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -48,9 +49,7 @@ class ModalPanel : public QWidget {
  public:
   ModalPanel(const ModalSheet::Options* options, QWidget* parent) : QWidget(parent), m_options(options) {
     setObjectName(QStringLiteral("modalPanel"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    kit::flushColumn(this);
   }
 
  protected:

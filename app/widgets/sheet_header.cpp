@@ -2,7 +2,9 @@
 
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/app_icons.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_layout.h"
 #include "widgets/responsive_modal_util.h"
 
 #include <QHBoxLayout>
@@ -62,6 +64,16 @@ IconButton* sheetCloseButton(QWidget* parent) {
   return button;
 }
 
+QPushButton* dialogCloseButton(QWidget* body) {
+  auto* close = new QPushButton(body);
+  close->setIcon(AppIcons::icon(AppIcon::Close, AppTheme::onSurface, 20));
+  close->setFlat(true);
+  close->setAccessibleName(QStringLiteral("Close"));
+  a11y::activateOnEnter(close);
+  QObject::connect(close, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
+  return close;
+}
+
 void paintSheetPanel(QWidget* widget) {
   QPainter painter(widget);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -81,9 +93,7 @@ void paintSheetPanel(QWidget* widget) {
 SheetHeader::SheetHeader(const Options& options, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("sheetHeader"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
   layout->addWidget(new DragHandle(this), 0, Qt::AlignHCenter);
   layout->addSpacing(options.handleGap);
 

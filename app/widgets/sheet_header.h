@@ -17,6 +17,10 @@ QPushButton* sheetTextButton(const QString& text, const QColor& color, QWidget* 
 // The close button of a sheet: an "x" that pops the sheet it sits in.
 IconButton* sheetCloseButton(QWidget* parent);
 
+// The close button of a dialog laid in a sheet: a flat push button with a 20-pixel "x", named
+// "Close", that pops the sheet `body` sits in; Enter presses it.
+QPushButton* dialogCloseButton(QWidget* body);
+
 // Fills `widget` white with its top corners rounded: the panel of a sheet that draws its own.
 void paintSheetPanel(QWidget* widget);
 

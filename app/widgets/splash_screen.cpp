@@ -3,6 +3,7 @@
 #include "themes/app_theme.h"
 #include "widgets/brand.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -51,9 +52,7 @@ QWidget* buildBrandHeader(bool taglineVisible, QWidget* parent) {
 SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SplashScreen"));
   kit::paintBackground(this, Brand::kColor);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   column->addWidget(buildBrandHeader(false, this), 7);
 
   auto* lower = new QWidget(this);

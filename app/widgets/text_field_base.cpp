@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/kit_layout.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -54,9 +55,7 @@ void InputFrame::paintEvent(QPaintEvent*) {
 TextFieldBase::TextFieldBase(const Setup& setup, QWidget* parent)
     : QWidget(parent), m_helper(setup.helperText), m_obscure(setup.isPassword) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
+  auto* layout = kit::flushColumn(this, 6);
   if (!setup.label.isEmpty()) {
     m_label = new QLabel(setup.label, this);
     m_label->setObjectName(QStringLiteral("fieldLabel"));

@@ -6,14 +6,19 @@
 
 namespace velto {
 
-// A scroll area for a column of rows or controls: no frame, the content as wide as the area, no
-// horizontal bar. It takes no focus itself: Tab goes to the controls inside and the area follows
-// the focus.
-inline QScrollArea* verticalScrollArea(QWidget* parent) {
+// A scroll area with no frame and the content as wide as the area. It takes no focus itself: Tab
+// goes to the controls inside and the area follows the focus.
+inline QScrollArea* framelessScrollArea(QWidget* parent = nullptr) {
   auto* scroll = new QScrollArea(parent);
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  return scroll;
+}
+
+// A frameless scroll area for a column of rows or controls: no horizontal bar.
+inline QScrollArea* verticalScrollArea(QWidget* parent) {
+  QScrollArea* scroll = framelessScrollArea(parent);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   return scroll;
 }

@@ -137,6 +137,22 @@ class CatalogueRecordsTest : public QObject {
     QVERIFY(categoryTrail(all, 99).isEmpty());
   }
 
+  // What a mart's category filter offers: the categories no other one names as its parent, in order
+  // (one whose parent is missing from the list counts as a leaf).
+  void leafCategoriesAreTheOnesNoneHangsFrom() {
+    QList<CategoryModel> all;
+    for (const char* text : {R"({"id": 1})", R"({"id": 2, "parentId": 1})", R"({"id": 6, "parentId": 99})",
+                             R"({"id": 3, "parentId": 2})", R"({"id": 4})", R"({"id": 5, "parentId": 1})"}) {
+      all.append(CategoryModel::fromJson(parse(text)));
+    }
+    QList<qint64> ids;
+    for (const CategoryModel& leaf : leafCategories(all)) {
+      ids.append(leaf.id);
+    }
+    QCOMPARE(ids, (QList<qint64>{6, 3, 4, 5}));
+    QVERIFY(leafCategories({}).isEmpty());
+  }
+
   // The text forms the logs print: family, variant, then every field by name, absent ones as null.
   void blocTextForms_data() {
     QTest::addColumn<QString>("text");

@@ -39,6 +39,7 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/order_cards.h"
 #include "widgets/primary_button.h"
+#include "widgets/responsive_modal_util.h"
 
 #include <QApplication>
 #include <QDir>
@@ -737,6 +738,29 @@ class OrderScreensTest : public QObject {
     }));
     QCOMPARE(history->shownGroups().size(), 1);
     savePicture(*world.host, QStringLiteral("order_history.png"));
+
+    // The order-type filter opens as a dialog; its "x" closes it and leaves the filter as it was.
+    QPushButton* types = nullptr;
+    for (QPushButton* button : history->findChildren<QPushButton*>()) {
+      if (button->isVisible() && button->text() == history->typeLabel()) {
+        types = button;
+      }
+    }
+    QVERIFY(types);
+    types->click();
+    QPushButton* close = nullptr;
+    QVERIFY(waitUntil([&] {
+      ModalSheet* sheet = world.shown<ModalSheet>();
+      for (QPushButton* button : sheet ? sheet->findChildren<QPushButton*>() : QList<QPushButton*>()) {
+        if (button->accessibleName() == QStringLiteral("Close")) {
+          close = button;
+        }
+      }
+      return close != nullptr;
+    }));
+    close->click();
+    QVERIFY(waitUntil([&] { return !world.shown<ModalSheet>(); }));
+    QCOMPARE(history->typeLabel(), QStringLiteral("All Types"));
   }
 
   // A day of 250 orders: the board holds every one of them, and the history reads a further page

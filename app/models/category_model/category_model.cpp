@@ -57,4 +57,20 @@ QList<CategoryModel> categoryTrail(const QList<CategoryModel>& all, qint64 categ
   return trail;
 }
 
+QList<CategoryModel> leafCategories(const QList<CategoryModel>& all) {
+  QSet<qint64> parents;
+  for (const CategoryModel& category : all) {
+    if (category.parentId) {
+      parents.insert(*category.parentId);
+    }
+  }
+  QList<CategoryModel> leaves;
+  for (const CategoryModel& category : all) {
+    if (!parents.contains(category.id)) {
+      leaves.append(category);
+    }
+  }
+  return leaves;
+}
+
 }  // namespace velto

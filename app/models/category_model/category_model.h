@@ -57,4 +57,8 @@ struct CategoryModel {
 // Stops at a missing parent, and at an id met before, so a cycle in the server's data ends the walk.
 QList<CategoryModel> categoryTrail(const QList<CategoryModel>& all, qint64 categoryId);
 
+// The categories of `all` that are no category's parent (the ones a mart files products under), in
+// their order.
+QList<CategoryModel> leafCategories(const QList<CategoryModel>& all);
+
 }  // namespace velto

@@ -16,6 +16,7 @@
 #include "widgets/export_options_sheet/export_options_sheet.h"
 #include "widgets/export_options_sheet/workbook_layouts.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 
 #include <QComboBox>
@@ -145,9 +146,7 @@ ActivityLogScreen::ActivityLogScreen(AppContext& context, QWidget* parent)
   kit::onFirstShow(this, [this] { fetchLogs(); });
   setAttribute(Qt::WA_StyledBackground);
   AppTheme::setRole(this, QStringLiteral("page"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
 
   layout->addWidget(kit::panelTitleBar(kTitle, QStringLiteral("activity_log_title"), this).widget);
   layout->addWidget(activityDivider(this));

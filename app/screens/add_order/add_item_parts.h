@@ -1,5 +1,9 @@
 #pragma once
 
+#include "blocs/branch_bloc/branch_bloc.h"
+#include "blocs/category_bloc/category_bloc.h"
+#include "blocs/product_bloc/product_bloc.h"
+#include "blocs/product_setup_bloc/product_setup_bloc.h"
 #include "models/order_item_model/order_item_model.h"
 
 #include <QList>
@@ -34,6 +38,30 @@ inline qint64 cartQuantity(const QList<OrderItemModel>& cart, qint64 pricingId) 
     }
   }
   return 0;
+}
+
+// Asks for the selected branch's products matching `query`; without a branch or a product holder
+// the list shows what the shared holder has.
+inline void fetchProducts(BranchBloc* branches, ProductBloc* products, const QString& query) {
+  const std::optional<qint64> branchId = branches ? branches->selectedBranchId() : std::nullopt;
+  if (branchId && products) {
+    products->add(FetchProducts{*branchId, query});
+  }
+}
+
+// Asks for what a product picker needs of the selected branch besides its products: the setup data
+// (order types, menus) and the categories, from the holders there are.
+inline void fetchBranchData(BranchBloc* branches, ProductSetupBloc* setup, CategoryBloc* categories) {
+  const std::optional<qint64> branchId = branches ? branches->selectedBranchId() : std::nullopt;
+  if (!branchId) {
+    return;
+  }
+  if (setup) {
+    setup->add(FetchSetupData{*branchId, std::nullopt});
+  }
+  if (categories) {
+    categories->add(FetchCategories{*branchId});
+  }
 }
 
 }  // namespace velto::add_item_parts

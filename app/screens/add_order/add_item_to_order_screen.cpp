@@ -25,10 +25,12 @@
 #include "widgets/focus_keys.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/silent_loading_bar.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -97,9 +99,7 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
     providers.read<AddItemLeaveGate>().mayLeave = [this, guard] { return !guard || mayLeave(); };
   }
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
 
   // Title bar.
   const OrderTopBar top = orderTopBar(QStringLiteral("add_item"), kTitle, this);
@@ -135,11 +135,8 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
           [this] { detach(openCategoriesSheet(), QStringLiteral("add item categories sheet")); });
 
   // The list.
-  m_scroll = new QScrollArea(this);
-  m_scroll->setFocusPolicy(Qt::NoFocus);
+  m_scroll = framelessScrollArea(this);
   m_scroll->setObjectName(QStringLiteral("add_item_list"));
-  m_scroll->setFrameShape(QFrame::NoFrame);
-  m_scroll->setWidgetResizable(true);
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addWidget(m_scroll, 1);
 
@@ -178,14 +175,7 @@ AddItemToOrderScreen::AddItemToOrderScreen(AppContext& context, QList<OrderItemM
   onProductState();
   // The start: products, then the setup data and the categories of the current branch.
   fetchProducts();
-  if (const std::optional<qint64> branchId = m_branches ? m_branches->selectedBranchId() : std::nullopt) {
-    if (m_setup) {
-      m_setup->add(FetchSetupData{*branchId, std::nullopt});
-    }
-    if (m_categories) {
-      m_categories->add(FetchCategories{*branchId});
-    }
-  }
+  add_item_parts::fetchBranchData(m_branches, m_setup, m_categories);
   rebuild();
 }
 
@@ -201,13 +191,7 @@ AddItemToOrderScreen::~AddItemToOrderScreen() {
 
 bool AddItemToOrderScreen::debouncePending() const { return m_debounce->isActive(); }
 
-void AddItemToOrderScreen::fetchProducts() {
-  const std::optional<qint64> branchId = m_branches ? m_branches->selectedBranchId() : std::nullopt;
-  if (!branchId || !m_productBloc) {
-    return;  // without a branch the list shows what the shared holder has
-  }
-  m_productBloc->add(FetchProducts{*branchId, m_query});
-}
+void AddItemToOrderScreen::fetchProducts() { add_item_parts::fetchProducts(m_branches, m_productBloc, m_query); }
 
 void AddItemToOrderScreen::onProductState() {
   if (m_productBloc) {

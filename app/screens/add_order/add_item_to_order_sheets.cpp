@@ -25,9 +25,11 @@
 #include "widgets/app_selection_sheet.h"
 #include "widgets/focus_keys.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_layout.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/silent_loading_bar.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -56,9 +58,7 @@ void AddItemToOrderScreen::openReviewSheet() {
   }
   m_reviewContent = new QWidget();
   m_reviewContent->setObjectName(QStringLiteral("review_cart"));
-  auto* layout = new QVBoxLayout(m_reviewContent);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  kit::flushColumn(m_reviewContent);
   AppBottomSheet::Options options;
   QWidget* window = this->window();
   options.maxHeight = qRound((window ? window->height() : 720) * 0.85);
@@ -109,11 +109,8 @@ void AddItemToOrderScreen::rebuildReview() {
 }
 
 QWidget* AddItemToOrderScreen::buildReviewBody() {
-  auto* scroll = new QScrollArea(m_reviewContent);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(m_reviewContent);
   scroll->setObjectName(QStringLiteral("review_list"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);
   body->setObjectName(QStringLiteral("review_body"));
@@ -246,22 +243,12 @@ QCoro::Task<> AddItemToOrderScreen::openTypesSheet() {
   AppSelectionSheet<ProductTypeModel>::Options options;
   options.title = QStringLiteral("Product Types");
   options.items = setup->productTypes;
-  for (const ProductTypeModel& type : setup->productTypes) {
-    if (m_selectedTypes.value().contains(type.id)) {
-      options.initialSelectedItems.append(type);
-    }
-  }
   options.labelBuilder = [](const ProductTypeModel& type) { return type.name.value_or(QStringLiteral("Unknown")); };
-  options.onApply = [this, guard](QList<ProductTypeModel> chosen) {
-    if (!guard) {
-      return;
+  AppSelectionSheet<ProductTypeModel>::filterByIds(options, m_selectedTypes.value(), [this, guard](QList<qint64> ids) {
+    if (guard) {
+      m_selectedTypes.setValue(ids);
     }
-    QList<qint64> ids;
-    for (const ProductTypeModel& type : chosen) {
-      ids.append(type.id);
-    }
-    m_selectedTypes.setValue(ids);
-  };
+  });
   co_await AppSelectionSheet<ProductTypeModel>::show(this, std::move(options));
 }
 
@@ -273,39 +260,21 @@ QCoro::Task<> AddItemToOrderScreen::openCategoriesSheet() {
   if (!loaded) {
     co_return;  // only once the categories are there
   }
-  QList<CategoryModel> offered = loaded->allCategories;
-  if (m_branches && m_branches->isMart()) {
-    // A mart offers the categories that are nobody's parent.
-    QSet<qint64> parents;
-    for (const CategoryModel& category : offered) {
-      if (category.parentId) {
-        parents.insert(*category.parentId);
-      }
-    }
-    offered.removeIf([&](const CategoryModel& category) { return parents.contains(category.id); });
-  }
   const AwaitGuard guard = m_awaits.guard();
   AppSelectionSheet<CategoryModel>::Options options;
   options.title = QStringLiteral("Categories");
-  options.items = offered;
-  for (const CategoryModel& category : offered) {
-    if (m_selectedCategories.value().contains(category.id)) {
-      options.initialSelectedItems.append(category);
-    }
-  }
+  // A mart offers the categories that are nobody's parent.
+  const bool mart = m_branches && m_branches->isMart();
+  options.items = mart ? leafCategories(loaded->allCategories) : loaded->allCategories;
   options.labelBuilder = [](const CategoryModel& category) {
     return category.name.value_or(QStringLiteral("Unknown"));
   };
-  options.onApply = [this, guard](QList<CategoryModel> chosen) {
-    if (!guard) {
-      return;
+  const auto apply = [this, guard](QList<qint64> ids) {
+    if (guard) {
+      m_selectedCategories.setValue(ids);
     }
-    QList<qint64> ids;
-    for (const CategoryModel& category : chosen) {
-      ids.append(category.id);
-    }
-    m_selectedCategories.setValue(ids);
   };
+  AppSelectionSheet<CategoryModel>::filterByIds(options, m_selectedCategories.value(), apply);
   co_await AppSelectionSheet<CategoryModel>::show(this, std::move(options));
 }
 

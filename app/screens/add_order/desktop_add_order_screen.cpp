@@ -20,6 +20,7 @@
 #include "widgets/app_badge.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/order_ui.h"
 
 #include <QHBoxLayout>
@@ -59,9 +60,7 @@ DesktopAddOrderScreen::DesktopAddOrderScreen(AppContext& context, OrderTypeModel
     m_cart.setValue(snapshot.items);
   }
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   const OrderTopBar top = orderTopBar(QStringLiteral("add_order"), kTitle, this);
   QWidget* bar = top.bar;
   QHBoxLayout* barRow = top.row;
@@ -81,9 +80,7 @@ DesktopAddOrderScreen::DesktopAddOrderScreen(AppContext& context, OrderTypeModel
   barRow->addStretch(1);
   column->addWidget(bar);
 
-  auto* row = new QHBoxLayout();
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
+  auto* row = kit::flushRow();
   m_categoryPanel = new DesktopCategoryPanel(m_context, m_selectedCategoryIds, true, this);
   m_categoryPanel->setFixedWidth(240);
   row->addWidget(m_categoryPanel);

@@ -19,6 +19,7 @@
 #include "widgets/custom_date_bottom_sheet.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
@@ -111,9 +112,7 @@ BillHistoryScreen::BillHistoryScreen(AppContext& context, QWidget* parent)
   kit::onFirstShow(this, [this] { fetchBills(); });
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(AppTheme::themed(QStringLiteral("#BillHistoryScreen { background: %lightGreyFill%; }")));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
 
   // App bar: the title and the shared actions.
   const kit::TitleBar bar = kit::panelTitleBar(kTitle, QStringLiteral("bill_history_title"), this);

@@ -21,9 +21,11 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/primary_button.h"
 #include "widgets/remote_image.h"
 #include "widgets/text_field_base.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -178,9 +180,7 @@ namespace {
 QWidget* makePrefix() {
   auto* prefix = new QWidget();
   prefix->setObjectName(QStringLiteral("phone_prefix"));
-  auto* row = new QHBoxLayout(prefix);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  auto* row = kit::flushRow(prefix, 8);
   auto* code = kit::text(QString(), 14, QFont::Medium, AppTheme::onSurface, prefix);
   code->setObjectName(QStringLiteral("phone_prefix_code"));
   row->addWidget(code);
@@ -238,9 +238,7 @@ std::optional<QString> PhoneInputField::prefix() const {
 // CountryField
 
 CountryField::CountryField(FormGroup* form, QWidget* parent) : QWidget(parent), m_form(form) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  auto* column = kit::flushColumn(this, 6);
   auto* label = fieldLabel(QStringLiteral("Country"), this);
   column->addWidget(label);
   m_frame = new InputFrame(this);
@@ -367,9 +365,7 @@ void BranchCreationScreen::fillFromBranch() {
 }
 
 void BranchCreationScreen::buildForm() {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
 
   auto* back = new FlatIconButton(AppIcon::ArrowBack, QString(), AppTheme::onSurface);
   back->setObjectName(QStringLiteral("branch_form_back"));
@@ -381,10 +377,7 @@ void BranchCreationScreen::buildForm() {
   m_title = bar.title;
   column->addWidget(bar.widget);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(this);
   auto* page = new QWidget();
   page->setAutoFillBackground(true);
   page->setPalette(palette());
@@ -393,9 +386,7 @@ void BranchCreationScreen::buildForm() {
   auto* content = new QWidget(page);
   content->setMaximumWidth(720);
   outer->addWidget(content);
-  auto* body = new QVBoxLayout(content);
-  body->setContentsMargins(0, 0, 0, 0);
-  body->setSpacing(14);
+  auto* body = kit::flushColumn(content, 14);
 
   m_logo = new LogoPicker(content);
   m_logo->setNetworkUrl(isEditMode() ? m_branch->logo : std::nullopt);

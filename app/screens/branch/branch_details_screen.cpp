@@ -20,9 +20,11 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/network_avatar.h"
 #include "widgets/permission_dialog.h"
 #include "widgets/submission_gate.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -170,9 +172,7 @@ BranchDetailsScreen::BranchDetailsScreen(AppContext& context, BranchModel branch
   setObjectName(QStringLiteral("BranchDetailsScreen"));
   kit::paintBackground(this, Qt::white);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   // The bar has no title: the branch's name heads the page below it.
   auto* back = new FlatIconButton(AppIcon::ArrowBack, QString(), AppTheme::onSurface);
   back->setObjectName(QStringLiteral("branch_details_back"));
@@ -190,10 +190,7 @@ BranchDetailsScreen::BranchDetailsScreen(AppContext& context, BranchModel branch
   bar.trailing->addWidget(m_menuButton);
   column->addWidget(bar.widget);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(this);
   auto* page = new QWidget();
   kit::paintBackground(page, Qt::white);
   m_bodyHost = new QVBoxLayout(page);
@@ -297,9 +294,7 @@ void BranchDetailsScreen::rebuild() {
     m_body->deleteLater();
   }
   m_body = new QWidget();
-  auto* column = new QVBoxLayout(m_body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = kit::flushColumn(m_body, 12);
 
   auto* header = new QHBoxLayout();
   header->setSpacing(16);

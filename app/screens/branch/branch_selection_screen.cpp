@@ -13,6 +13,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/kit_buttons.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 
@@ -63,9 +64,7 @@ BranchSelectionScreen::BranchSelectionScreen(AppContext& context, QWidget* paren
     : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("BranchSelectionScreen"));
   paintWhite(this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
 
   // Back, when the page was pushed (from the drawer's branch selector); not on the page the start
   // leads to.

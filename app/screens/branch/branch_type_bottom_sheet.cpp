@@ -11,6 +11,7 @@
 #include "themes/app_theme.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_buttons.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/sheet_header.h"
@@ -104,9 +105,7 @@ void BranchTypeBottomSheet::rebuild() {
 
 QWidget* BranchTypeBottomSheet::typesView(const QList<BranchTypeModel>& types) {
   auto* view = new QWidget(this);
-  auto* column = new QVBoxLayout(view);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  auto* column = kit::flushColumn(view, 10);
   if (types.isEmpty()) {
     auto* empty = kit::text(kNoTypes, 14, QFont::Normal, AppTheme::mutedText, view);
     empty->setObjectName(QStringLiteral("branch_types_empty"));

@@ -6,6 +6,7 @@
 #include "themes/app_theme.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 
@@ -18,9 +19,7 @@ WelcomeScreen::WelcomeScreen(AppContext& context, QWidget* parent) : QWidget(par
   setObjectName(QStringLiteral("WelcomeScreen"));
   kit::paintBackground(this, Qt::white);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
 
   kit::TitleBarLook look;
   look.name = QStringLiteral("welcome_app_bar");

@@ -20,10 +20,12 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/submission_gate.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,9 +52,7 @@ QLabel* settingsHeading(const QString& title, QWidget* parent) {
 // A card of tiles with thin dividers between them.
 QWidget* settingsCard(const QList<QWidget*>& tiles, QWidget* parent) {
   auto* content = new QWidget();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(content);
   for (int i = 0; i < tiles.size(); ++i) {
     if (i > 0) {
       auto* line = new QFrame(content);
@@ -121,9 +121,7 @@ BranchSettingsScreen::BranchSettingsScreen(AppContext& context, ProfileLookup pr
   setObjectName(QStringLiteral("BranchSettingsScreen"));
   kit::paintBackground(this, AppTheme::pageFill);
   m_devicesGate = new SubmissionGate(this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   const kit::TitleBar bar =
       kit::titleBar(kTitle, kit::pageBarLook(QString(), 64, QMargins(24, 0, 16, 0), 22), nullptr, {}, this);
   bar.trailing->addWidget(new AppBarActions(m_context, true, false, bar.widget));
@@ -131,10 +129,7 @@ BranchSettingsScreen::BranchSettingsScreen(AppContext& context, ProfileLookup pr
 
   m_page = new ListPage(QStringLiteral("branch_settings"), this);
   m_page->showLoading();
-  auto* scroll = new QScrollArea(m_page);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(m_page);
   m_sections = new QWidget(scroll);
   m_sections->setObjectName(QStringLiteral("branch_settings_sections"));
   m_sectionColumn = new QVBoxLayout(m_sections);

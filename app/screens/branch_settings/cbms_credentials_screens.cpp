@@ -9,12 +9,14 @@
 #include "themes/app_theme.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/list_page.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/reactive_form.h"
 #include "widgets/reactive_input_field.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -31,17 +33,12 @@ namespace {
 // A scrolling white page under the app bar; gives the column to fill.
 QVBoxLayout* scrollingPage(QWidget* screen, const QString& title, std::function<void()> onBack) {
   pos_ui::paintWhite(screen);
-  auto* layout = new QVBoxLayout(screen);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(screen);
   kit::TitleBarLook look = kit::pageBarLook(QStringLiteral("billing_app_bar"), 56, QMargins(16, 0, 16, 0), 20);
   look.titleName = QStringLiteral("title");
   layout->addWidget(
       kit::titleBar(title, look, kit::chevronBack(QStringLiteral("billing_back")), std::move(onBack), screen).widget);
-  auto* scroll = new QScrollArea(screen);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(screen);
   auto* body = new QWidget(scroll);
   pos_ui::paintWhite(body);
   scroll->setWidget(body);
@@ -157,9 +154,7 @@ LinkBranchToEntityScreen::LinkBranchToEntityScreen(AppContext& context, qint64 b
   QVBoxLayout* column = scrollingPage(this, kTitle, [this] { m_context.router.pop(); });
   QWidget* body = column->parentWidget();
   auto* content = new QWidget();
-  auto* cardColumn = new QVBoxLayout(content);
-  cardColumn->setContentsMargins(0, 0, 0, 0);
-  cardColumn->setSpacing(12);
+  auto* cardColumn = kit::flushColumn(content, 12);
   cardColumn->addWidget(
       kit::text(QStringLiteral("Link New Branch"), AppTheme::font(16, QFont::Bold), AppTheme::onSurface, content));
 

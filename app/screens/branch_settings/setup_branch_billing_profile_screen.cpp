@@ -10,12 +10,14 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/list_page.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/reactive_form.h"
 #include "widgets/reactive_input_field.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,6 +66,26 @@ void addControls(FormGroup& form, bool setup, const QString& branchName, const Q
   form.addControl(QStringLiteral("cbmsPassword"));
 }
 
+// A white column of the page that scrolls: the form and the details are each one.
+struct ProfileColumn {
+  QScrollArea* scroll = nullptr;
+  QWidget* body = nullptr;
+  QVBoxLayout* column = nullptr;
+};
+
+ProfileColumn profileColumn(QWidget* page, const QString& name, int spacing) {
+  ProfileColumn built;
+  built.scroll = framelessScrollArea(page);
+  built.scroll->setObjectName(name);
+  built.body = new QWidget(built.scroll);
+  pos_ui::paintWhite(built.body);
+  built.column = new QVBoxLayout(built.body);
+  built.column->setContentsMargins(24, 8, 24, 24);
+  built.column->setSpacing(spacing);
+  built.scroll->setWidget(built.body);
+  return built;
+}
+
 }  // namespace
 
 SetupBranchBillingProfileScreen::SetupBranchBillingProfileScreen(AppContext& context, qint64 branchId, QWidget* parent)
@@ -91,9 +113,7 @@ SetupBranchBillingProfileScreen::SetupBranchBillingProfileScreen(AppContext& con
   m_updateForm = new FormGroup(this);
   addControls(*m_updateForm, false, branchName, branchAddress);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
   kit::TitleBarLook look = kit::pageBarLook(QStringLiteral("billing_app_bar"), 56, QMargins(16, 0, 16, 0), 20);
   look.titleName = QStringLiteral("title");
   layout->addWidget(
@@ -309,17 +329,10 @@ void SetupBranchBillingProfileScreen::buildForm() {
   Switches& values = switches();
   const bool setup = !m_editMode;
 
-  auto* scroll = new QScrollArea(m_page);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setObjectName(QStringLiteral("billing_profile_form"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* body = new QWidget(scroll);
-  pos_ui::paintWhite(body);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(24, 8, 24, 24);
-  column->setSpacing(10);
-  scroll->setWidget(body);
+  const ProfileColumn page = profileColumn(m_page, QStringLiteral("billing_profile_form"), 10);
+  QScrollArea* scroll = page.scroll;
+  QWidget* body = page.body;
+  QVBoxLayout* column = page.column;
 
   auto section = [&](const QString& title) { column->addWidget(kit::sectionHeader(title, body)); };
   auto input = [&](const QString& control, const QString& label, const QString& hint, ValidationMessages texts,
@@ -437,24 +450,15 @@ void SetupBranchBillingProfileScreen::refreshFormVisibility() {
 
 QWidget* SetupBranchBillingProfileScreen::buildDetails(const BranchBillingProfileModel& profile) {
   m_details.clear();
-  auto* scroll = new QScrollArea(m_page);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setObjectName(QStringLiteral("billing_profile_details"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* body = new QWidget(scroll);
-  pos_ui::paintWhite(body);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(24, 8, 24, 24);
-  column->setSpacing(8);
-  scroll->setWidget(body);
+  const ProfileColumn page = profileColumn(m_page, QStringLiteral("billing_profile_details"), 8);
+  QScrollArea* scroll = page.scroll;
+  QWidget* body = page.body;
+  QVBoxLayout* column = page.column;
 
   auto detailsCard = [&](const QString& title, const QList<std::pair<QString, QString>>& rows) {
     column->addWidget(kit::sectionHeader(title, body));
     auto* content = new QWidget();
-    auto* list = new QVBoxLayout(content);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(6);
+    auto* list = kit::flushColumn(content, 6);
     for (const auto& [label, value] : rows) {
       auto* row = new QHBoxLayout();
       row->addWidget(kit::text(label, AppTheme::font(14), AppTheme::mutedText, content));

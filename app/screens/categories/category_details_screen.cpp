@@ -13,10 +13,12 @@
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/delete_question.h"
+#include "widgets/kit_layout.h"
 #include "widgets/layout_clearing.h"
 #include "widgets/product_thumbnail.h"
 #include "widgets/submission_gate.h"
 #include "widgets/text_action_button.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,9 +87,7 @@ CategoryDetailsScreen::CategoryDetailsScreen(AppContext& context, CategoryModel 
   ui::paintWhite(this);
   m_bloc = &m_context.providers.read<CategoryBloc>();
   m_lastState = m_bloc->state();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   ui::TitleBar bar = ui::titleBar(QString(), true, this);
   connect(bar.back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
   m_title = bar.title;
@@ -114,11 +114,7 @@ CategoryDetailsScreen::CategoryDetailsScreen(AppContext& context, CategoryModel 
   }
   column->addWidget(bar.widget);
   column->addWidget(ui::divider(this));
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  // Tab goes to the controls inside; the area itself is no stop.
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(this);
   auto* page = new QWidget(scroll);
   ui::paintWhite(page);
   scroll->setWidget(page);
@@ -183,9 +179,7 @@ void CategoryDetailsScreen::render() {
   if (!trail.isEmpty()) {
     auto* row = new QWidget(page);
     row->setObjectName(QStringLiteral("details_trail"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
+    auto* line = kit::flushRow(row, 4);
     for (const CategoryModel& ancestor : trail) {
       QPushButton* link =
           kit::textActionButton(ancestor.name.value_or(QString()), QStringLiteral("trail_link"), false, row);

@@ -17,6 +17,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/search_line.h"
 #include "widgets/silent_loading_bar.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -224,12 +225,8 @@ CategoryScreen::CategoryScreen(AppContext& context, QWidget* parent) : ListScree
   m_trailRow = new QHBoxLayout(m_trail);
   m_trailRow->setContentsMargins(16, 4, 16, 8);
   m_trailRow->setSpacing(6);
-  auto* trailScroll = new QScrollArea(this);
+  auto* trailScroll = framelessScrollArea(this);
   trailScroll->setWidget(m_trail);
-  trailScroll->setWidgetResizable(true);
-  trailScroll->setFrameShape(QFrame::NoFrame);
-  // Tab goes to the controls inside; the area itself is no stop.
-  trailScroll->setFocusPolicy(Qt::NoFocus);
   trailScroll->setFixedHeight(48);
   trailScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   trailScroll->setObjectName(QStringLiteral("category_trail_strip"));

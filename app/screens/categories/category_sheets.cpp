@@ -19,6 +19,7 @@
 #include "widgets/search_line.h"
 #include "widgets/text_action_button.h"
 #include "widgets/text_editing_controller.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -62,10 +63,7 @@ ListPage* buildPickerBody(QWidget* sheet, const QString& name, const QString& no
   QLabel* failed = message(QString());
   body->setFailureContent(failed, failed);
   body->setEmptyContent(message(none));
-  auto* scroll = new QScrollArea();
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea();
   gridPage = new QWidget(scroll);
   ui::paintWhite(gridPage);
   auto* gridColumn = new QVBoxLayout(gridPage);
@@ -153,10 +151,7 @@ ParentPickerSheet::ParentPickerSheet(QList<CategoryModel> candidates, std::optio
     render();
   });
   column->addWidget(m_search);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(this);
   auto* listPage = new QWidget(scroll);
   ui::paintWhite(listPage);
   auto* listColumn = new QVBoxLayout(listPage);

@@ -18,9 +18,11 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -99,9 +101,7 @@ CheckoutGateScaffold::CheckoutGateScaffold(const QString& title, const QString& 
   outer->addStretch(1);
   auto* box = new QWidget(this);
   box->setMaximumWidth(420);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(14);
+  auto* column = kit::flushColumn(box, 14);
   column->addWidget(AppIcons::label(AppIcon::WarningOutline, 64, AppTheme::warning, box), 0, Qt::AlignHCenter);
   auto* heading = kit::text(title, 22, QFont::Bold, AppTheme::onSurface, box);
   heading->setObjectName(QStringLiteral("checkout_gate_title"));
@@ -160,9 +160,7 @@ CheckoutSettlementScreen::CheckoutSettlementScreen(AppContext& context, Checkout
     : QWidget(parent), m_context(context), m_bloc(&bloc), m_order(std::move(order)), m_lastState(bloc.state()) {
   setObjectName(QStringLiteral("CheckoutSettlementScreen"));
   paintWhite(this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   column->addWidget(appBar(QStringLiteral("Checkout"), this, [this] { m_context.router.pop(); }));
   column->addWidget(rule(this));
 
@@ -171,10 +169,7 @@ CheckoutSettlementScreen::CheckoutSettlementScreen(AppContext& context, Checkout
   column->addWidget(m_body, 1);
 
   // The form, centred and at most 600 wide, scrolling.
-  auto* scroll = new QScrollArea();
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea();
   auto* page = new QWidget();
   paintWhite(page);
   auto* pageRow = new QHBoxLayout(page);
@@ -182,9 +177,7 @@ CheckoutSettlementScreen::CheckoutSettlementScreen(AppContext& context, Checkout
   pageRow->addStretch(1);
   m_form = new QWidget(page);
   m_form->setMaximumWidth(600);
-  auto* form = new QVBoxLayout(m_form);
-  form->setContentsMargins(0, 0, 0, 0);
-  form->setSpacing(12);
+  auto* form = kit::flushColumn(m_form, 12);
   pageRow->addWidget(m_form, 100);
   pageRow->addStretch(1);
   scroll->setWidget(page);
@@ -232,9 +225,7 @@ CheckoutSettlementScreen::CheckoutSettlementScreen(AppContext& context, Checkout
   barRow->addStretch(1);
   auto* bar = new QWidget(m_bottomBar);
   bar->setMaximumWidth(600);
-  auto* barColumn = new QVBoxLayout(bar);
-  barColumn->setContentsMargins(0, 0, 0, 0);
-  barColumn->setSpacing(10);
+  auto* barColumn = kit::flushColumn(bar, 10);
   auto* totalRow = new QHBoxLayout();
   totalRow->addWidget(kit::text(QStringLiteral("Grand Total"), 16, QFont::DemiBold, AppTheme::onSurface, bar));
   totalRow->addStretch(1);
@@ -362,9 +353,7 @@ CheckoutScreenWrapper::CheckoutScreenWrapper(AppContext& context, OrderDetailMod
     : QWidget(parent), m_context(context), m_order(std::move(order)) {
   setObjectName(QStringLiteral("CheckoutScreenWrapper"));
   paintWhite(this);
-  m_column = new QVBoxLayout(this);
-  m_column->setContentsMargins(0, 0, 0, 0);
-  m_column->setSpacing(0);
+  m_column = kit::flushColumn(this);
   retry();
 }
 
@@ -428,9 +417,7 @@ void CheckoutScreenWrapper::showGate(const QString& title, const QString& messag
                                      std::function<void()> action) {
   auto* page = new QWidget(this);
   paintWhite(page);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(page);
   column->addWidget(appBar(kGateTitle, page, [this] { m_context.router.pop(); }));
   column->addWidget(rule(page));
   auto* gate = new CheckoutGateScaffold(title, message, button, std::move(action), page);
@@ -693,9 +680,7 @@ void CheckoutInput::paintEvent(QPaintEvent*) {
 // ---------------------------------------------------------------------------------------------
 
 CheckoutBuyerInfoSection::CheckoutBuyerInfoSection(QWidget* parent, std::function<void()> onChanged) : QWidget(parent) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  auto* column = kit::flushColumn(this, 10);
 
   m_notice = new QWidget(this);
   m_notice->setObjectName(QStringLiteral("checkout_buyer_notice"));
@@ -807,9 +792,7 @@ void CheckoutPaymentTile::paintEvent(QPaintEvent*) {
 
 CheckoutPaymentSection::CheckoutPaymentSection(QWidget* parent, std::function<void(const QString&)> onChosen)
     : QWidget(parent), m_selected(kMethods.first()) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  auto* row = kit::flushRow(this, 8);
   const AppIcon icons[] = {AppIcon::Cash, AppIcon::Card, AppIcon::Bank};
   for (int i = 0; i < kMethods.size(); ++i) {
     auto* tile = new CheckoutPaymentTile(kMethods[i], icons[i], this);

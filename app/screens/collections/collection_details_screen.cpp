@@ -15,6 +15,7 @@
 #include "widgets/layout_clearing.h"
 #include "widgets/product_thumbnail.h"
 #include "widgets/submission_gate.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,10 +71,7 @@ CollectionDetailsScreen::CollectionDetailsScreen(AppContext& context, Collection
   m_lastState = m_bloc->state();
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(this);
   outer->addWidget(scroll);
   auto* page = new QWidget(scroll);
   ui::paintWhite(page);

@@ -8,6 +8,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/catalogue_ui.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/list_page_rows.h"
 #include "widgets/primary_button.h"
@@ -97,9 +98,7 @@ ProductSelectionScreen::ProductSelectionScreen(AppContext& context, QList<Produc
   setObjectName(QStringLiteral("ProductSelectionScreen"));
   ui::paintWhite(this);
   m_bloc = &m_context.providers.read<ProductBloc>();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   ui::TitleBar bar = ui::titleBar(QStringLiteral("Select Products"), true, this);
   connect(bar.back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });
   auto* done = new QPushButton(QStringLiteral("Done"), bar.widget);

@@ -10,8 +10,10 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_layout.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -30,9 +32,7 @@ DeviceGateScreen::DeviceGateScreen(AppContext& context, qint64 branchId, QWidget
   setObjectName(QStringLiteral("DeviceGateScreen"));
   pos_ui::paintWhite(this);
   m_bloc = &m_context.providers.read<DeviceRegistrationBloc>();
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
   // Back to the page that opened it (a set-up left for later); the title stays centred.
   m_back = new IconButton(AppIcon::ArrowBack, AppTheme::onSurface, 22);
   m_back->setObjectName(QStringLiteral("device_gate_back"));
@@ -44,10 +44,7 @@ DeviceGateScreen::DeviceGateScreen(AppContext& context, qint64 branchId, QWidget
                         kTitle, look, m_back, [this] { m_context.router.pop(); }, this)
                         .widget);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the controls inside; the area itself is no stop
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  auto* scroll = framelessScrollArea(this);
   auto* holder = new QWidget(scroll);
   pos_ui::paintWhite(holder);
   auto* row = new QHBoxLayout(holder);

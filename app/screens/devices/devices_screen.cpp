@@ -12,6 +12,7 @@
 #include "widgets/app_badge.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page_rows.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
@@ -56,9 +57,7 @@ QColor badgeColorFor(const QString& lowered, QColor* text) {
 
 QWidget* infoColumn(const QString& caption, const QString& value, QWidget* parent) {
   auto* box = new QWidget(parent);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto* column = kit::flushColumn(box, 2);
   column->addWidget(kit::text(caption, AppTheme::font(12), AppTheme::mutedText, box));
   QLabel* valueLabel = kit::text(value, AppTheme::font(14, QFont::DemiBold), AppTheme::onSurface, box);
   valueLabel->setObjectName(QStringLiteral("value:") + caption);
@@ -169,9 +168,7 @@ DevicesScreen::DevicesScreen(AppContext& context, qint64 branchId, QWidget* pare
   setObjectName(QStringLiteral("DevicesScreen"));
   pos_ui::paintWhite(this);
   m_bloc = &m_context.providers.read<DevicesBloc>();
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
 
   const kit::TitleBar bar = kit::titleBar(
       kTitle, kit::pageBarLook(QStringLiteral("devices_bar"), 56, QMargins(16, 0, 16, 0), 20),

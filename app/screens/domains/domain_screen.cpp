@@ -16,6 +16,7 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/delete_question.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/list_page_rows.h"
@@ -243,9 +244,7 @@ DomainScreen::DomainScreen(AppContext& context, QWidget* parent) : QWidget(paren
   m_bloc = &m_context.providers.read<DomainBloc>();
   m_lastState = m_bloc->state();
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   kit::TitleBarLook look = kit::pageBarLook(QString(), 64, QMargins(24, 0, 16, 0), 22);
   look.speaksTitle = true;
   const kit::TitleBar bar = kit::titleBar(kTitle, look, nullptr, {}, this);

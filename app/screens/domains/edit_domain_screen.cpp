@@ -15,6 +15,7 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
@@ -38,9 +39,7 @@ EditDomainScreen::EditDomainScreen(AppContext& context, std::optional<DomainMode
   const QString suffix = storeDomainSuffix();
   const QString title = isEditing() ? QStringLiteral("Edit Domain") : QStringLiteral("Add Domain");
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   m_back = kit::chevronBack(QStringLiteral("edit_domain_back"), 24);
   column->addWidget(kit::titleBar(
                         title, kit::pageBarLook(QString(), 64, QMargins(12, 0, 16, 0), 22), m_back,

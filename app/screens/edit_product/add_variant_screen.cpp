@@ -17,6 +17,7 @@
 #include "widgets/delete_question.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/layout_clearing.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
@@ -49,9 +50,7 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
     m_dietTypeId = m_variant->productDietTypeId;
     m_pricings = m_variant->pricings.value_or(QList<PricingModel>());
   }
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   column->addWidget(catalogue_ui::titleBar(
       title(), [this] { goBack(); }, {}, this));
   const editor_parts::ScrollingForm page = editor_parts::scrollingForm(this, 12);
@@ -98,9 +97,7 @@ AddVariantScreen::AddVariantScreen(AppContext& context, std::optional<VariantMod
   header->addWidget(add);
   formColumn->addLayout(header);
   m_list = new QWidget(form);
-  m_listLayout = new QVBoxLayout(m_list);
-  m_listLayout->setContentsMargins(0, 0, 0, 0);
-  m_listLayout->setSpacing(10);
+  m_listLayout = kit::flushColumn(m_list, 10);
   formColumn->addWidget(m_list);
   formColumn->addStretch(1);
   page.scroll->setWidget(form);

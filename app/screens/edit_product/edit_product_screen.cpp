@@ -33,6 +33,7 @@
 #include "widgets/delete_question.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/layout_clearing.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
@@ -124,9 +125,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   outer->addWidget(m_pages);
   m_formPage = new QWidget(m_pages);
   m_pages->addWidget(m_formPage);
-  auto* column = new QVBoxLayout(m_formPage);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(m_formPage);
 
   // Top bar: back, title, menu badge, delete.
   kit::TitleBarLook look;
@@ -218,9 +217,7 @@ EditProductScreen::EditProductScreen(AppContext& context, ProductModel product, 
   variantHeader->addWidget(m_addVariant);
   formColumn->addLayout(variantHeader);
   m_variantList = new QWidget(form);
-  m_variantLayout = new QVBoxLayout(m_variantList);
-  m_variantLayout->setContentsMargins(0, 0, 0, 0);
-  m_variantLayout->setSpacing(16);
+  m_variantLayout = kit::flushColumn(m_variantList, 16);
   formColumn->addWidget(m_variantList);
   formColumn->addStretch(1);
   page.scroll->setWidget(form);

@@ -15,6 +15,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
@@ -22,6 +23,7 @@
 #include "widgets/reactive_input_field.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/submission_gate.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -111,9 +113,7 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(
       AppTheme::themed(QStringLiteral("#CreateSalesReturnScreen { background: %1; }")).arg(AppTheme::pageFill.name()));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
 
   auto* back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 22);
   back->setObjectName(QStringLiteral("return_back"));
@@ -137,11 +137,8 @@ CreateSalesReturnScreen::CreateSalesReturnScreen(AppContext& context, QWidget* p
       {returnCheck("amount", [](const QString& t) { return sales_return_form::amountOf(t).has_value(); })});
   m_form->addControl(QStringLiteral("remarks"));
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = framelessScrollArea(this);
   m_scroll = scroll;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
   auto* body = new QWidget(scroll);
   body->setObjectName(QStringLiteral("return_body"));
   body->setProperty("role", QStringLiteral("clearPage"));
@@ -343,9 +340,7 @@ void CreateSalesReturnScreen::addItem() {
   const int number = int(m_items.size()) + 1;
   auto* row = new QWidget(m_itemHeader->parentWidget());
   row->setObjectName(QStringLiteral("return_item_row"));
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(8);
+  auto* line = kit::flushRow(row, 8);
   const auto field = [&](const char* control, const QString& hint, const QString& name, TextInputType type,
                          ValidationMessages messages) {
     ReactiveInputField::Options options;

@@ -6,6 +6,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
 
 #include <QHBoxLayout>
@@ -19,9 +20,7 @@ FinanceScreen::FinanceScreen(AppContext& context, QWidget* parent) : QWidget(par
   setObjectName(QStringLiteral("FinanceScreen"));
   setAttribute(Qt::WA_StyledBackground);
   setProperty("role", QStringLiteral("surfacePanel"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
 
   const kit::TitleBar bar = kit::panelTitleBar(kTitle, QStringLiteral("finance_title"), this);
   bar.trailing->addWidget(new AppBarActions(context, true, false, bar.widget));

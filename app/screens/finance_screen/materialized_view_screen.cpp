@@ -15,6 +15,7 @@
 #include "widgets/export_options_sheet/export_options_sheet.h"
 #include "widgets/export_options_sheet/workbook_layouts.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
@@ -126,9 +127,7 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
   kit::onFirstShow(this, [this] { fetchSchedule(); });
   setAttribute(Qt::WA_StyledBackground);
   setProperty("role", QStringLiteral("surfacePanel"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
 
   const kit::TitleBar bar = kit::panelTitleBar(kTitle, QStringLiteral("schedule_title"), this);
   a11y::describe(bar.title, QAccessible::Heading);
@@ -152,9 +151,7 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
   m_export->setObjectName(QStringLiteral("schedule_export"));
   headerRow->addWidget(m_export);
   auto* yearBox = new QWidget(header);
-  auto* yearRow = new QHBoxLayout(yearBox);
-  yearRow->setContentsMargins(0, 0, 0, 0);
-  yearRow->setSpacing(6);
+  auto* yearRow = kit::flushRow(yearBox, 6);
   QLabel* yearLabel = kit::text(QStringLiteral("FY:"), 14, QFont::DemiBold, AppTheme::onSurface, yearBox);
   yearRow->addWidget(yearLabel);
   m_picker = new QComboBox(yearBox);

@@ -4,6 +4,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 
@@ -72,9 +73,7 @@ RegisterTable::RegisterTable(Options options, QWidget* parent) : QWidget(parent)
   // style sheet polishes it there.
   m_tablePage = new QWidget(m_pages);
   m_pages->setContent(m_tablePage);
-  auto* column = new QVBoxLayout(m_tablePage);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(m_tablePage);
   m_table = new QTableWidget(0, int(kColumns.size()), m_tablePage);
   m_table->setObjectName(QStringLiteral("register_table"));
   m_table->setAccessibleName(m_options.name);

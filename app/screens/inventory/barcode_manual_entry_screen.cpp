@@ -4,6 +4,7 @@
 #include "widgets/catalogue_product_ui.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/kit_form.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -17,10 +18,7 @@ BarcodeManualEntryScreen::BarcodeManualEntryScreen(AppContext& /*context*/, QStr
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(catalogue_ui::titleBar(QStringLiteral("Enter Product Details"), {}, {}, this));
-  auto* scroll = new QScrollArea(this);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(this);
   auto* form = new QWidget(scroll);
   auto* formColumn = new QVBoxLayout(form);
   formColumn->setContentsMargins(24, 8, 24, 24);

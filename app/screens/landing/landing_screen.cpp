@@ -12,6 +12,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/brand.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/splash_screen.h"
@@ -87,9 +88,7 @@ QWidget* LandingScreen::buildStartPage() {
   auto* page = new QWidget(m_page);
   page->setObjectName(QStringLiteral("landing_start_page"));
   paintWhite(page);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(page);
   column->addWidget(buildBrandHeader(true, page), 7);
 
   auto* lower = new QWidget(page);

@@ -6,8 +6,10 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -81,9 +83,7 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   setAttribute(Qt::WA_StyledBackground);
   AppTheme::setRole(this, QStringLiteral("page"));
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+  auto* outer = kit::flushColumn(this);
 
   // App bar without a title; the back control only when there is a page to go back to.
   m_back = new QToolButton();
@@ -115,10 +115,7 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
                        this)
                        .widget);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields; the page follows the focus
+  auto* scroll = framelessScrollArea(this);
   outer->addWidget(scroll, 1);
 
   auto* page = new QWidget(scroll);
@@ -135,9 +132,7 @@ LoginScreen::LoginScreen(AuthRepo& authRepo, AuthBloc& authBloc, LoginNavigation
   pageLayout->addWidget(content, 1, Qt::AlignVCenter);
   pageLayout->addStretch();
 
-  auto* form = new QVBoxLayout(content);
-  form->setContentsMargins(0, 0, 0, 0);
-  form->setSpacing(0);
+  auto* form = kit::flushColumn(content);
 
   auto* heading = new QLabel(QStringLiteral("Welcome"), content);
   heading->setObjectName(QStringLiteral("loginHeading"));

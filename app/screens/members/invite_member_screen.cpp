@@ -12,12 +12,14 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/reactive_form.h"
 #include "widgets/reactive_input_field.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,18 +38,13 @@ InviteMemberScreen::InviteMemberScreen(AppContext& context, QWidget* parent) : Q
   m_form->addControl(QStringLiteral("email"), QString(), {Validators::required(), Validators::email()});
   m_form->addControl(QStringLiteral("role"), QString(), {Validators::required()});
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   column->addWidget(kit::titleBar(
                         kTitle, kit::pageBarLook(QString(), 64, QMargins(12, 0, 16, 0), 22),
                         kit::chevronBack(QStringLiteral("invite_back")), [this] { m_context.router.pop(); }, this)
                         .widget);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(this);
   auto* body = new QWidget(scroll);
   auto* bodyColumn = new QVBoxLayout(body);
   bodyColumn->setContentsMargins(24, 16, 24, 16);

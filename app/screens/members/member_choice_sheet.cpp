@@ -4,6 +4,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_layout.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/sheet_header.h"
@@ -78,9 +79,7 @@ QCoro::Task<std::optional<QStringList>> MemberChoiceSheet::show(QWidget* context
   AppBottomSheetOptions sheetOptions;
   if (multiple) {
     auto* header = new QWidget();
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(4);
+    auto* headerRow = kit::flushRow(header, 4);
     QPushButton* clear = sheetTextButton(QStringLiteral("Clear All"), AppTheme::error, header);
     clear->setObjectName(QStringLiteral("member_choice_clear"));
     QObject::connect(clear, &QPushButton::clicked, body, [body] { body->clearAll(); });

@@ -18,6 +18,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
@@ -202,9 +203,7 @@ MembersScreen::MembersScreen(AppContext& context, QWidget* parent) : QWidget(par
   kit::paintBackground(this, Qt::white);
   m_bloc = &m_context.providers.read<MemberBloc>();
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   kit::TitleBarLook look = kit::pageBarLook(QStringLiteral("members_bar"), 64, QMargins(24, 0, 16, 0), 22);
   look.speaksTitle = true;
   const kit::TitleBar bar = kit::titleBar(kTitle, look, nullptr, {}, this);

@@ -13,6 +13,7 @@
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
@@ -221,9 +222,7 @@ NotificationsScreen::NotificationsScreen(AppContext& context, QWidget* parent) :
   m_bloc = &providers.read<NotificationBloc>();
   m_branches = readIfProvided<BranchBloc>(providers);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   kit::TitleBarLook look;
   look.name = QStringLiteral("notifications_app_bar");
   look.margins = QMargins(20, 10, 16, 10);

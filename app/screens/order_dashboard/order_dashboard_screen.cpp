@@ -26,6 +26,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
@@ -259,9 +260,7 @@ OrderDashboardScreen::~OrderDashboardScreen() { stopPolling(); }
 
 void OrderDashboardScreen::buildDashboard() {
   auto* page = new GradientBackground(m_frame);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(page);
 
   // App bar: title, POS chip, tabs, actions.
   kit::TitleBarLook look;

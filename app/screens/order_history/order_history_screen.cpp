@@ -13,9 +13,11 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/order_cards.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/sheet_header.h"
 #include "widgets/silent_loading_bar.h"
 
 #include <QHBoxLayout>
@@ -85,9 +87,7 @@ OrderHistoryScreen::OrderHistoryScreen(AppContext& context, QWidget* parent) : Q
   setObjectName(QStringLiteral("OrderHistoryScreen"));
   kit::paintBackground(this, AppTheme::pageFill);
   m_range = thisWeek(QDateTime::currentDateTime());
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   auto* back = new QPushButton(this);
   back->setIcon(AppIcons::icon(AppIcon::ArrowBack, AppTheme::onSurface, 20));
   back->setIconSize(QSize(20, 20));
@@ -283,9 +283,7 @@ void OrderHistoryScreen::render() {
     if (m_groups.isEmpty() || m_groups.last() != day) {
       m_groups << day;
       auto* header = new QWidget(list);
-      auto* headerRow = new QHBoxLayout(header);
-      headerRow->setContentsMargins(0, 0, 0, 0);
-      headerRow->setSpacing(10);
+      auto* headerRow = kit::flushRow(header, 10);
       auto* accent = new QWidget(header);
       accent->setFixedSize(4, 16);
       accent->setStyleSheet(AppTheme::themed(QStringLiteral("background: %primary%; border-radius: 2px;")));
@@ -367,12 +365,7 @@ QCoro::Task<> OrderHistoryScreen::pickTypes() {
   clear->setVisible(!working->isEmpty());
   a11y::activateOnEnter(clear);
   head->addWidget(clear);
-  auto* close = new QPushButton(body);
-  close->setIcon(AppIcons::icon(AppIcon::Close, AppTheme::onSurface, 20));
-  close->setFlat(true);
-  close->setAccessibleName(QStringLiteral("Close"));
-  a11y::activateOnEnter(close);
-  head->addWidget(close);
+  head->addWidget(dialogCloseButton(body));
   column->addLayout(head);
   if (types.isEmpty()) {
     column->addWidget(new QLabel(QStringLiteral("No order types found"), body));
@@ -412,7 +405,6 @@ QCoro::Task<> OrderHistoryScreen::pickTypes() {
   apply->setProperty("role", QStringLiteral("primaryAction"));
   column->addLayout(footer);
   connect(cancel, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
-  connect(close, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
   connect(apply, &QPushButton::clicked, body, [body, working] { ModalSheet::of(body)->pop(QList<qint64>(*working)); });
   connect(clear, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(QList<qint64>{}); });
   ModalSheet::Options options;

@@ -11,6 +11,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_layout.h"
 #include "widgets/pos_ui.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -28,9 +29,7 @@ AdminExitPOSDialog::AdminExitPOSDialog(AppContext& context, std::function<void()
   m_session = &m_context.providers.read<PosSessionBloc>();
 
   auto* form = new QWidget();
-  auto* column = new QVBoxLayout(form);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  auto* column = kit::flushColumn(form, 10);
   QLabel* prompt = kit::text(kPrompt, AppTheme::font(14), AppTheme::onSurface, form, true);
   column->addWidget(prompt);
   m_account = kit::text(QString(), AppTheme::font(13, QFont::DemiBold), AppTheme::mutedText, form, true);

@@ -17,10 +17,12 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -50,9 +52,7 @@ PosStaffLoginScreen::PosStaffLoginScreen(AppContext& context, QWidget* parent) :
 QWidget* PosStaffLoginScreen::buildForm() {
   auto* page = new QWidget(m_page);
   pos_ui::paintWhite(page);
-  auto* pageColumn = new QVBoxLayout(page);
-  pageColumn->setContentsMargins(0, 0, 0, 0);
-  pageColumn->setSpacing(0);
+  auto* pageColumn = kit::flushColumn(page);
 
   // 1. The top bar.
   kit::TitleBarLook look;
@@ -68,10 +68,7 @@ QWidget* PosStaffLoginScreen::buildForm() {
   look.role = QStringLiteral("topBar");
   pageColumn->addWidget(kit::titleBar(kTitle, look, nullptr, {}, page).widget);
 
-  auto* scroll = new QScrollArea(page);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(page);
   auto* holder = new QWidget(scroll);
   pos_ui::paintWhite(holder);
   auto* holderRow = new QHBoxLayout(holder);
@@ -79,9 +76,7 @@ QWidget* PosStaffLoginScreen::buildForm() {
   auto* body = new QWidget(holder);
   body->setMaximumWidth(500);
   body->setMinimumWidth(320);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = kit::flushColumn(body, 12);
   holderRow->addStretch(1);
   holderRow->addWidget(body, 10);
   holderRow->addStretch(1);

@@ -10,10 +10,12 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -64,9 +66,7 @@ QLineEdit* field(const QString& name, const QString& hint, const QString& patter
 // A labelled field: the label above, its buddy the field.
 QWidget* labelled(const QString& text, QLineEdit* edit, QWidget* parent) {
   auto* box = new QWidget(parent);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  auto* column = kit::flushColumn(box, 4);
   auto* label = new QLabel(text, box);
   label->setBuddy(edit);
   column->addWidget(label);
@@ -196,11 +196,7 @@ PrinterScannerScreen::PrinterScannerScreen(PrintingContext printing, QWidget* pa
 }
 
 QWidget* PrinterScannerScreen::buildNetworkTab() {
-  auto* scroll = new QScrollArea(m_pages);
-  scroll->setWidgetResizable(true);
-  // Tab goes to the controls inside; the area itself is no stop.
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(m_pages);
   auto* page = new QWidget(scroll);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(16, 4, 16, 4);

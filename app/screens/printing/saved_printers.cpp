@@ -7,6 +7,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
@@ -174,9 +175,7 @@ PrintersScreen::PrintersScreen(PrintingContext printing, std::function<void()> o
     : QWidget(parent) {
   setObjectName(QStringLiteral("PrintersScreen"));
   setAutoFillBackground(true);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   QPushButton* back = nullptr;
   column->addWidget(printing::pageTitleBar(kTitle, &back, this));
   column->addWidget(new QFrame(this));

@@ -19,11 +19,13 @@
 #include "widgets/delete_question.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/submission_gate.h"
 #include "widgets/tap_card.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,9 +100,7 @@ ProductDetailsScreen::ProductDetailsScreen(AppContext& context, ProductModel pro
   m_currentId = m_passed.id;
   m_bloc = &context.providers.read<ProductDetailBloc>();
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   m_actionsHolder = new QWidget();
   auto* holderRow = new QHBoxLayout(m_actionsHolder);
   holderRow->setContentsMargins(0, 0, 0, 0);
@@ -123,11 +123,8 @@ ProductDetailsScreen::ProductDetailsScreen(AppContext& context, ProductModel pro
   errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
   errorColumn->addStretch(1);
   m_page->setFailureContent(error, errorText);
-  m_scroll = new QScrollArea(m_page);
-  m_scroll->setFocusPolicy(Qt::NoFocus);
+  m_scroll = framelessScrollArea(m_page);
   m_scroll->setObjectName(QStringLiteral("details_scroll"));
-  m_scroll->setWidgetResizable(true);
-  m_scroll->setFrameShape(QFrame::NoFrame);
   m_page->setContent(m_scroll);
   column->addWidget(m_page, 1);
 
@@ -371,10 +368,7 @@ QWidget* ProductDetailsScreen::buildVariants(const ProductModel& product) {
   column->setContentsMargins(20, 0, 20, 0);
   column->setSpacing(10);
   column->addWidget(kit::text(QStringLiteral("Variant"), 16, QFont::DemiBold, AppTheme::onSurface, section));
-  auto* chips = new QScrollArea(section);
-  chips->setFocusPolicy(Qt::NoFocus);
-  chips->setFrameShape(QFrame::NoFrame);
-  chips->setWidgetResizable(true);
+  auto* chips = framelessScrollArea(section);
   chips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chips->setFixedHeight(52);
   auto* chipRowWidget = new QWidget(chips);

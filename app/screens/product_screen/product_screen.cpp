@@ -25,12 +25,14 @@
 #include "widgets/focus_keys.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 #include "widgets/permission_gate.h"
 #include "widgets/primary_button.h"
 #include "widgets/silent_loading_bar.h"
 #include "widgets/tap_card.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -83,28 +85,6 @@ QString countText(const QList<qint64>& ids, const QString& unit) {
   return QStringLiteral("%1 %2 selected").arg(ids.size()).arg(unit);
 }
 
-// The items of a filter's sheet whose ids are among `ids` (the ones it starts with ticked).
-template <typename Item>
-QList<Item> filterItemsWithIds(const QList<Item>& items, const QList<qint64>& ids) {
-  QList<Item> chosen;
-  for (const Item& item : items) {
-    if (ids.contains(item.id)) {
-      chosen.append(item);
-    }
-  }
-  return chosen;
-}
-
-// The ids of the items ticked in a filter's sheet, in order.
-template <typename Item>
-QList<qint64> filterItemIds(const QList<Item>& items) {
-  QList<qint64> ids;
-  for (const Item& item : items) {
-    ids.append(item.id);
-  }
-  return ids;
-}
-
 }  // namespace
 
 ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
@@ -118,9 +98,7 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
   m_categories = &providers.read<CategoryBloc>();
   RbacBloc& rbac = providers.read<RbacBloc>();
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   column->addWidget(
       catalogue_ui::titleBar(QStringLiteral("Products"), {}, {new AppBarActions(context, true, false)}, this));
   m_loadingBar = new SilentLoadingBar(false, AppTheme::primary, this);
@@ -173,12 +151,8 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
   countRow->addWidget(m_draftsGate);
   bodyColumn->addLayout(countRow);
 
-  m_scroll = new QScrollArea(body);
+  m_scroll = framelessScrollArea(body);
   m_scroll->setObjectName(QStringLiteral("product_list"));
-  m_scroll->setWidgetResizable(true);
-  // Tab goes to the controls inside; the area itself is no stop.
-  m_scroll->setFocusPolicy(Qt::NoFocus);
-  m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->viewport()->setAutoFillBackground(false);
   bodyColumn->addWidget(m_scroll, 1);
   column->addWidget(body, 1);
@@ -599,14 +573,13 @@ QCoro::Task<> ProductScreen::showTypeFilter() {
   AppSelectionSheet<ProductTypeModel>::Options options;
   options.title = QStringLiteral("Product Types");
   options.items = loaded->productTypes;
-  options.initialSelectedItems = filterItemsWithIds(loaded->productTypes, m_typeIds);
   options.labelBuilder = [](const ProductTypeModel& type) { return type.name.value_or(QStringLiteral("Unknown")); };
   const AwaitGuard guard = m_awaits.guard();
-  options.onApply = [this, guard](QList<ProductTypeModel> chosen) {
+  AppSelectionSheet<ProductTypeModel>::filterByIds(options, m_typeIds, [this, guard](QList<qint64> ids) {
     if (guard) {
-      setSelectedTypeIds(filterItemIds(chosen));
+      setSelectedTypeIds(ids);
     }
-  };
+  });
   co_await AppSelectionSheet<ProductTypeModel>::show(this, std::move(options));
 }
 
@@ -615,26 +588,9 @@ QCoro::Task<> ProductScreen::showCategoryFilter() {
   if (!loaded) {
     co_return;
   }
-  QList<CategoryModel> items = loaded->allCategories;
-  if (catalogue_ui::isMart(m_context)) {
-    QSet<qint64> parents;
-    for (const CategoryModel& category : items) {
-      if (category.parentId) {
-        parents.insert(*category.parentId);
-      }
-    }
-    QList<CategoryModel> leaves;
-    for (const CategoryModel& category : items) {
-      if (!parents.contains(category.id)) {
-        leaves.append(category);
-      }
-    }
-    items = leaves;
-  }
   AppSelectionSheet<CategoryModel>::Options options;
   options.title = QStringLiteral("Categories");
-  options.items = items;
-  options.initialSelectedItems = filterItemsWithIds(items, m_categoryIds);
+  options.items = catalogue_ui::isMart(m_context) ? leafCategories(loaded->allCategories) : loaded->allCategories;
   options.showSearch = true;
   options.labelBuilder = [](const CategoryModel& category) {
     return category.name.value_or(QStringLiteral("Unknown"));
@@ -646,11 +602,11 @@ QCoro::Task<> ProductScreen::showCategoryFilter() {
     return catalogue_ui::iconLabel(category.icon->name, 20, AppTheme::mutedText, nullptr);
   };
   const AwaitGuard guard = m_awaits.guard();
-  options.onApply = [this, guard](QList<CategoryModel> chosen) {
+  AppSelectionSheet<CategoryModel>::filterByIds(options, m_categoryIds, [this, guard](QList<qint64> ids) {
     if (guard) {
-      setSelectedCategoryIds(filterItemIds(chosen));
+      setSelectedCategoryIds(ids);
     }
-  };
+  });
   co_await AppSelectionSheet<CategoryModel>::show(this, std::move(options));
 }
 

@@ -21,6 +21,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/brand.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_layout.h"
 #include "widgets/network_avatar.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
@@ -30,6 +31,7 @@
 #include "widgets/silent_loading_bar.h"
 #include "widgets/submission_gate.h"
 #include "widgets/text_action_button.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -163,9 +165,7 @@ ProfileScreen::ProfileScreen(AppContext& context, std::function<void()> close, Q
   m_session = &providers.read<PosSessionBloc>();
   m_posMode = &providers.read<PosModeService>();
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
   QToolButton* back = kit::chevronBack(QStringLiteral("profile_close"));
   back->setAccessibleName(QStringLiteral("Close"));
   kit::TitleBarLook look = kit::pageBarLook(QString(), 56, QMargins(12, 0, 12, 0), 18);
@@ -189,11 +189,7 @@ ProfileScreen::ProfileScreen(AppContext& context, std::function<void()> close, Q
     }
   });
   layout->addWidget(m_page, 1);
-  auto* scroll = new QScrollArea();
-  scroll->setFrameShape(QFrame::NoFrame);
-  // Tab goes to the controls inside; the area itself is no stop.
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setWidgetResizable(true);
+  auto* scroll = framelessScrollArea();
   m_content = new QWidget(scroll);
   m_content->setObjectName(QStringLiteral("profile_content"));
   pos_ui::paintWhite(m_content);

@@ -18,6 +18,7 @@
 #include "widgets/app_bar_actions.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 
 #include <QFontMetrics>
@@ -114,9 +115,7 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
   kit::onFirstShow(this, [this] { fetchReports(); });
   setAttribute(Qt::WA_StyledBackground);
   setProperty("role", QStringLiteral("surfacePanel"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
 
   const kit::TitleBar bar = kit::panelTitleBar(kTitle, QStringLiteral("report_title"), this);
   bar.trailing->addWidget(new AppBarActions(context, true, false, bar.widget));

@@ -6,8 +6,10 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -31,9 +33,7 @@ AccountPage::AccountPage(const QString& objectName, const QString& title, bool d
   setAttribute(Qt::WA_StyledBackground);
   AppTheme::setRole(this, QStringLiteral("page"));
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+  auto* outer = kit::flushColumn(this);
 
   m_back = new IconButton(AppIcon::ChevronLeft, AppTheme::onSurface, 24);
   m_back->setObjectName(objectName + QStringLiteral("Back"));
@@ -57,10 +57,7 @@ AccountPage::AccountPage(const QString& objectName, const QString& title, bool d
     outer->addWidget(line);
   }
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);
+  auto* scroll = framelessScrollArea(this);
   outer->addWidget(scroll, 1);
 
   auto* page = new QWidget(scroll);
@@ -75,9 +72,7 @@ AccountPage::AccountPage(const QString& objectName, const QString& title, bool d
   pageLayout->addStretch();
   pageLayout->addWidget(m_content, 1, Qt::AlignVCenter);
   pageLayout->addStretch();
-  m_column = new QVBoxLayout(m_content);
-  m_column->setContentsMargins(0, 0, 0, 0);
-  m_column->setSpacing(0);
+  m_column = kit::flushColumn(m_content);
 }
 
 QLabel* AccountPage::addHeadline(const QString& text, const QColor& color) {

@@ -8,6 +8,7 @@
 #include "core/utils/detach.h"
 #include "widgets/catalogue_ui.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_layout.h"
 #include "widgets/primary_button.h"
 #include "widgets/text_editing_controller.h"
 
@@ -25,9 +26,7 @@ CreatePropertyScreen::CreatePropertyScreen(AppContext& context, std::optional<Pr
   setObjectName(QStringLiteral("CreatePropertyScreen"));
   ui::paintWhite(this);
   m_bloc = &m_context.providers.read<PropertyBloc>();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   ui::TitleBar bar =
       ui::titleBar(isEditing() ? QStringLiteral("Edit Table") : QStringLiteral("Create Table"), true, this);
   connect(bar.back, &QToolButton::clicked, this, [this] { m_context.router.pop(); });

@@ -13,6 +13,7 @@
 #include "widgets/custom_error_widget.h"
 #include "widgets/deferred_call.h"
 #include "widgets/focus_keys.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -58,11 +59,7 @@ struct AppRouter::GoPlan {
 // One page on a stack: the route's state, its own scope of providers and context, and the screen.
 class AppRouter::RoutePage : public QWidget {
  public:
-  RoutePage() : result(std::make_shared<PageResult>()) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-  }
+  RoutePage() : result(std::make_shared<PageResult>()) { kit::flushColumn(this); }
   // The screen goes before the scope and context it was given.
   ~RoutePage() override { delete body.data(); }
 
@@ -101,11 +98,7 @@ class AppRouter::RoutePage : public QWidget {
 // The shell page: the shell layout around a stack of shell routes.
 class AppRouter::ShellPage : public QWidget {
  public:
-  ShellPage() : stack(new QStackedWidget()) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-  }
+  ShellPage() : stack(new QStackedWidget()) { kit::flushColumn(this); }
   ~ShellPage() override {
     delete frame.data();
     delete stack.data();

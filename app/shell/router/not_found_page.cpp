@@ -3,6 +3,7 @@
 #include "core/logging/log_categories.h"
 #include "shell/router/app_router.h"
 #include "themes/app_theme.h"
+#include "widgets/kit_layout.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -33,9 +34,7 @@ NotFoundPage::NotFoundPage(Navigator& router, const QString& error, QWidget* par
                      "#notFoundHome:hover { background: %primaryHover%; border-color: %primaryHover%; }"
                      "#notFoundHome:focus { border-color: %onSurface%; }")));
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = kit::flushColumn(this);
 
   auto* appBar = new QFrame(this);
   appBar->setObjectName(QStringLiteral("notFoundAppBar"));

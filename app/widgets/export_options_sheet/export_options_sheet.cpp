@@ -9,6 +9,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/export_options_sheet/workbook_layouts.h"
+#include "widgets/kit_layout.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -163,9 +164,7 @@ ExportOptionsSheet::ExportOptionsSheet(ExportOptions options, QWidget* snackbarH
 
   // Current View.
   auto* currentPage = new QWidget(m_pages);
-  auto* currentColumn = new QVBoxLayout(currentPage);
-  currentColumn->setContentsMargins(0, 0, 0, 0);
-  currentColumn->setSpacing(8);
+  auto* currentColumn = kit::flushColumn(currentPage, 8);
   QLabel* fileLabel = exportSheetLabel(QStringLiteral("File name"), currentPage, 14, QFont::Medium);
   currentColumn->addWidget(fileLabel);
   m_fileName = exportSheetField(m_options.baseFileName, currentPage);
@@ -222,9 +221,7 @@ ExportOptionsSheet::ExportOptionsSheet(ExportOptions options, QWidget* snackbarH
 
   // Bulk Export.
   auto* bulkPage = new QWidget(m_pages);
-  auto* bulkColumn = new QVBoxLayout(bulkPage);
-  bulkColumn->setContentsMargins(0, 0, 0, 0);
-  bulkColumn->setSpacing(8);
+  auto* bulkColumn = kit::flushColumn(bulkPage, 8);
   QLabel* emailLabel = exportSheetLabel(QStringLiteral("Enter your email to receive the full export"), bulkPage);
   bulkColumn->addWidget(emailLabel);
   m_email = exportSheetField(QStringLiteral("name@example.com"), bulkPage);

@@ -15,7 +15,9 @@
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_layout.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -191,10 +193,7 @@ QCoro::Task<bool> paymentSheet(QWidget* screen, QPointer<OrderDetailsController>
                        }
                      });
   }
-  auto* scroll = new QScrollArea(body);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(body);
   scroll->setWidget(panel);
   column->addWidget(scroll, 1);
   if (save) {
@@ -405,9 +404,7 @@ QCoro::Task<> OrderDetailsScreen::cancelOrder() {
 
 QCoro::Task<std::optional<int>> OrderDetailsScreen::askCancelChoice() {
   auto* content = new QWidget();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  auto* column = kit::flushColumn(content, 8);
   auto choice = std::make_shared<std::optional<int>>();
   QPointer<QWidget> holder(content);
   struct Entry {

@@ -19,9 +19,11 @@
 #include "widgets/accessibility.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/layout_clearing.h"
 #include "widgets/list_page.h"
 #include "widgets/ticket_printing.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -212,9 +214,7 @@ OrderDetailsScreen::OrderDetailsScreen(AppContext& context, std::optional<OrderM
     connect(m_billBloc, &BlocBase::stateChanged, this, &OrderDetailsScreen::onBillState);
   }
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   buildTopBar(column);
   if (wide()) {
     auto* body = new QHBoxLayout();
@@ -336,9 +336,7 @@ void OrderDetailsScreen::buildTopBar(QVBoxLayout* column) {
 
 QWidget* OrderDetailsScreen::buildCatalogue() {
   m_catalogue = new QWidget(this);
-  auto* catalogueRow = new QHBoxLayout(m_catalogue);
-  catalogueRow->setContentsMargins(0, 0, 0, 0);
-  catalogueRow->setSpacing(0);
+  auto* catalogueRow = kit::flushRow(m_catalogue);
   auto* categories = new DesktopCategoryPanel(m_context, m_categoryIds, false, m_catalogue);
   categories->setFixedWidth(240);
   catalogueRow->addWidget(categories);
@@ -376,10 +374,7 @@ QWidget* OrderDetailsScreen::orderIdRow(QWidget* content) {
 }
 
 QWidget* OrderDetailsScreen::buildForm() {
-  auto* scroll = new QScrollArea(this);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(this);
   auto* content = new QWidget();
   content->setObjectName(QStringLiteral("details_content"));
   auto* form = new QVBoxLayout(content);
@@ -463,9 +458,7 @@ void OrderDetailsScreen::buildNarrowFields(QWidget* content, QVBoxLayout* form) 
 
 void OrderDetailsScreen::buildWideFields(QWidget* content, QVBoxLayout* form) {
   m_lockBanner = new QWidget(content);
-  auto* lockRow = new QHBoxLayout(m_lockBanner);
-  lockRow->setContentsMargins(0, 0, 0, 0);
-  lockRow->setSpacing(6);
+  auto* lockRow = kit::flushRow(m_lockBanner, 6);
   lockRow->addStretch(1);
   m_lockIcon = new QLabel(m_lockBanner);
   m_lockIcon->setFixedSize(18, 18);

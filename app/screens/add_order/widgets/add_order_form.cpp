@@ -10,6 +10,7 @@
 #include "screens/add_order/widgets/table_selection_sheet.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/focus_keys.h"
+#include "widgets/kit_layout.h"
 #include "widgets/order_ui.h"
 
 #include <QHBoxLayout>
@@ -87,9 +88,7 @@ void AddOrderForm::rebuild() {
   m_typeChoices.clear();
   m_name = m_phone = m_email = m_address = nullptr;
   m_content = new QWidget(this);
-  auto* column = new QVBoxLayout(m_content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  auto* column = kit::flushColumn(m_content, 6);
   const std::optional<OrderTypeModel> type = m_inputs.orderType.value();
   const bool dineIn = isDineIn(type);
   const bool delivery = isDelivery(type);
@@ -181,9 +180,7 @@ QWidget* AddOrderForm::buildOrderTypeSelector(QWidget* parent) {
     return nullptr;
   }
   auto* holder = new QWidget(parent);
-  auto* row = new QHBoxLayout(holder);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
+  auto* row = kit::flushRow(holder, 12);
   for (const OrderTypeModel& type : candidates) {
     const bool isSelected = selected && selected->id == type.id;
     auto* choice = new OrderTapCard(holder);
@@ -242,9 +239,7 @@ void AddOrderForm::refreshTableChoice() {
     for (QWidget* child : holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       child->deleteLater();
     }
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* row = kit::flushRow(holder, 8);
     if (tables.isEmpty()) {
       row->addWidget(kit::text(QStringLiteral("No table selected"), 14, QFont::Medium, AppTheme::error, holder));
     }

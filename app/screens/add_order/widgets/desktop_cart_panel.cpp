@@ -5,6 +5,7 @@
 #include "screens/add_order/add_item_parts.h"
 #include "widgets/focus_keys.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_layout.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/vertical_scroll_area.h"
@@ -125,9 +126,7 @@ void DesktopCartPanel::rebuildCart() {
     m_listContent->deleteLater();
   }
   m_listContent = new QWidget(this);
-  auto* column = new QVBoxLayout(m_listContent);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  auto* column = kit::flushColumn(m_listContent, 10);
   m_list->addWidget(m_listContent);
   m_listContent->show();
   if (lines.isEmpty()) {
@@ -169,9 +168,7 @@ void DesktopCartPanel::rebuildCart() {
       auto* row = new QWidget(card);
       row->setObjectName(QStringLiteral("cart_line"));
       row->setAccessibleName(line.name + QStringLiteral(", ") + line.variant);
-      auto* rowLayout = new QHBoxLayout(row);
-      rowLayout->setContentsMargins(0, 0, 0, 0);
-      rowLayout->setSpacing(6);
+      auto* rowLayout = kit::flushRow(row, 6);
       auto* texts = new QVBoxLayout();
       texts->setSpacing(2);
       auto* variant = new OrderElidedLabel(line.variant, row);

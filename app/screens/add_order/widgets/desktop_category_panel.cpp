@@ -11,6 +11,7 @@
 #include "core/utils/icon_helper.h"
 #include "widgets/app_badge.h"
 #include "widgets/focus_keys.h"
+#include "widgets/kit_layout.h"
 #include "widgets/order_ui.h"
 #include "widgets/vertical_scroll_area.h"
 
@@ -151,18 +152,24 @@ QList<CategoryModel> DesktopCategoryPanel::takingPart(const QHash<qint64, int>& 
   return part;
 }
 
+DesktopCategoryPanel::Row DesktopCategoryPanel::rowOf(const CategoryModel& category, const QList<CategoryModel>& part,
+                                                      const QHash<qint64, int>& counts) const {
+  Row row;
+  row.category = category;
+  row.depth = m_isMart ? static_cast<int>(category.level.value_or(0)) : 0;
+  row.count = counts.value(category.id);
+  row.hasChildren = std::any_of(part.cbegin(), part.cend(),
+                                [&](const CategoryModel& other) { return other.parentId == category.id; });
+  return row;
+}
+
 void DesktopCategoryPanel::visibleChildren(const QList<CategoryModel>& part, std::optional<qint64> parent, int depth,
                                            const QHash<qint64, int>& counts, QList<Row>& rows) const {
   for (const CategoryModel& category : part) {
     if (category.parentId != parent) {
       continue;
     }
-    Row row;
-    row.category = category;
-    row.depth = m_isMart ? static_cast<int>(category.level.value_or(0)) : 0;
-    row.count = counts.value(category.id);
-    row.hasChildren = std::any_of(part.cbegin(), part.cend(),
-                                  [&](const CategoryModel& other) { return other.parentId == category.id; });
+    Row row = rowOf(category, part, counts);
     row.expanded = m_expanded.contains(category.id);
     rows.append(row);
     if (m_isMart && row.hasChildren && row.expanded) {
@@ -190,13 +197,7 @@ QList<DesktopCategoryPanel::Row> DesktopCategoryPanel::rows() const {
     if (!category.name.value_or(QString()).toLower().contains(m_query)) {
       continue;
     }
-    Row row;
-    row.category = category;
-    row.depth = m_isMart ? static_cast<int>(category.level.value_or(0)) : 0;
-    row.count = counts.value(category.id);
-    row.hasChildren = std::any_of(part.cbegin(), part.cend(),
-                                  [&](const CategoryModel& other) { return other.parentId == category.id; });
-    rows.append(row);
+    rows.append(rowOf(category, part, counts));
   }
   return rows;
 }
@@ -236,9 +237,7 @@ void DesktopCategoryPanel::rebuild() {
     m_content->deleteLater();
   }
   m_content = new QWidget(this);
-  auto* column = new QVBoxLayout(m_content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  auto* column = kit::flushColumn(m_content, 2);
   m_section->addWidget(m_content);
   m_content->show();
 

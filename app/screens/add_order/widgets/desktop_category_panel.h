@@ -55,6 +55,8 @@ class DesktopCategoryPanel : public QWidget {
   void rebuild();
   QList<CategoryModel> categories() const;
   QList<CategoryModel> takingPart(const QHash<qint64, int>& counts) const;
+  // The row of `category` among the taking part, not yet expanded.
+  Row rowOf(const CategoryModel& category, const QList<CategoryModel>& part, const QHash<qint64, int>& counts) const;
   void visibleChildren(const QList<CategoryModel>& part, std::optional<qint64> parent, int depth,
                        const QHash<qint64, int>& counts, QList<Row>& rows) const;
 

@@ -72,11 +72,8 @@ DesktopProductPanel::DesktopProductPanel(AppContext& context, CartNotifier& cart
   m_search->setObjectName(QStringLiteral("product_search"));
   column->addWidget(m_search);
 
-  m_chipScroll = new QScrollArea(this);
-  m_chipScroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the chips inside; the area follows the focus
-  m_chipScroll->setFrameShape(QFrame::NoFrame);
+  m_chipScroll = framelessScrollArea(this);
   m_chipScroll->setFixedHeight(40);
-  m_chipScroll->setWidgetResizable(true);
   m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   auto* chips = new QWidget(m_chipScroll);
@@ -110,15 +107,8 @@ DesktopProductPanel::DesktopProductPanel(AppContext& context, CartNotifier& cart
   onProductState();
   // The start: products, then the setup data (order types, menus) and the categories of the branch.
   fetchProducts();
-  const std::optional<qint64> branchId = m_branches ? m_branches->selectedBranchId() : std::nullopt;
-  if (branchId) {
-    if (m_setup) {
-      m_setup->add(FetchSetupData{*branchId, std::nullopt});
-    }
-    if (providers.contains<CategoryBloc>()) {
-      providers.read<CategoryBloc>().add(FetchCategories{*branchId});
-    }
-  }
+  add_item_parts::fetchBranchData(m_branches, m_setup,
+                                  providers.contains<CategoryBloc>() ? &providers.read<CategoryBloc>() : nullptr);
   rebuild();
 }
 
@@ -130,13 +120,7 @@ DesktopProductPanel::~DesktopProductPanel() {
 
 bool DesktopProductPanel::debouncePending() const { return m_debounce && m_debounce->isActive(); }
 
-void DesktopProductPanel::fetchProducts() {
-  const std::optional<qint64> branchId = m_branches ? m_branches->selectedBranchId() : std::nullopt;
-  if (!branchId || !m_productBloc) {
-    return;
-  }
-  m_productBloc->add(FetchProducts{*branchId, m_query});
-}
+void DesktopProductPanel::fetchProducts() { add_item_parts::fetchProducts(m_branches, m_productBloc, m_query); }
 
 void DesktopProductPanel::onProductState() {
   if (!m_productBloc) {

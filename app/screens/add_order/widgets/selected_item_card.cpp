@@ -4,6 +4,7 @@
 
 #include "core/utils/money.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_layout.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -28,9 +29,7 @@ SelectedItemCard::SelectedItemCard(QString title, QList<QPair<OrderItemModel, qs
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("selected_item_line"));
     row->setAccessibleName(title + QStringLiteral(", ") + line.variant);
-    auto* rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(6);
+    auto* rowLayout = kit::flushRow(row, 6);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     auto* variant = new OrderElidedLabel(line.variant, row);

@@ -2,6 +2,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
+#include "widgets/kit_layout.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/vertical_scroll_area.h"
@@ -40,9 +41,7 @@ VariantSelectionSheet::VariantSelectionSheet(ProductModel product, QList<OrderIt
   setObjectName(QStringLiteral("VariantSelectionSheet"));
   setAccessibleName(m_product.name.value_or(QString()));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   column->addWidget(buildHeader());
   column->addWidget(divider(this));
   column->addWidget(buildBody(), 1);

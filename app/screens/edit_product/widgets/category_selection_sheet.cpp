@@ -8,12 +8,14 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "widgets/catalogue_product_ui.h"
+#include "widgets/kit_layout.h"
 #include "widgets/layout_clearing.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/sheet_buttons.h"
 #include "widgets/tap_card.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,14 +61,9 @@ CategorySelectionSheet::CategorySelectionSheet(AppContext& context, std::optiona
   connect(searchBox, &OrderSearchField::textChanged, this, [this](const QString& text) { setQuery(text); });
   connect(searchBox, &OrderSearchField::cleared, this, [this] { m_search->clearFocus(); });
   column->addWidget(searchBox);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  auto* scroll = framelessScrollArea(this);
   m_list = new QWidget(scroll);
-  m_listLayout = new QVBoxLayout(m_list);
-  m_listLayout->setContentsMargins(0, 0, 0, 0);
-  m_listLayout->setSpacing(6);
+  m_listLayout = kit::flushColumn(m_list, 6);
   scroll->setWidget(m_list);
   column->addWidget(scroll, 1);
   const kit::SheetButtons buttons = kit::sheetButtons(QStringLiteral("Next"), QStringLiteral("next"), this);

@@ -1,6 +1,7 @@
 #include "screens/edit_product/widgets/editor_parts.h"
 
 #include "widgets/primary_button.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -10,10 +11,7 @@ namespace velto::editor_parts {
 
 ScrollingForm scrollingForm(QWidget* parent, int spacing) {
   ScrollingForm page;
-  page.scroll = new QScrollArea(parent);
-  page.scroll->setWidgetResizable(true);
-  page.scroll->setFrameShape(QFrame::NoFrame);
-  page.scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
+  page.scroll = framelessScrollArea(parent);
   page.form = new QWidget(page.scroll);
   page.column = new QVBoxLayout(page.form);
   page.column->setContentsMargins(24, 12, 24, 24);

@@ -7,6 +7,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
 #include "widgets/order_ui.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -132,12 +133,9 @@ ProductImagePicker::ProductImagePicker(QStringList urls, bool busy, std::functio
   setObjectName(QStringLiteral("image_strip"));
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  auto* scroll = framelessScrollArea(this);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFixedHeight(112);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the tiles inside; the area follows the focus
   auto* row = new QWidget(scroll);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 4, 0, 4);

@@ -12,6 +12,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 
 #include <QHBoxLayout>
@@ -115,9 +116,7 @@ InventoryActivitiesScreen::InventoryActivitiesScreen(AppContext& context, QWidge
     : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("InventoryActivitiesScreen"));
   kit::paintBackground(this, Qt::white);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   kit::TitleBar bar = kit::pageTitleBar(QStringLiteral("Activities"), &context.router, this);
   QPushButton* refresh = kit::linkButton(QString(), AppTheme::primary, bar.widget,
                                          AppIcons::pixmap(AppIcon::Refresh, 20, AppTheme::primary));
@@ -201,9 +200,7 @@ void InventoryActivitiesScreen::render(const StockTimelineState& state) {
     for (qsizetype i = 0; i < members.size(); ++i) {
       const InventoryActivityUiModel& model = members.at(i);
       auto* row = new QWidget(m_page->rowParent());
-      auto* rowLayout = new QHBoxLayout(row);
-      rowLayout->setContentsMargins(0, 0, 0, 0);
-      rowLayout->setSpacing(8);
+      auto* rowLayout = kit::flushRow(row, 8);
       rowLayout->addWidget(new ActivityRail(i == 0, i == members.size() - 1, row));
       auto* card = new TapArea(row);
       card->setObjectName(QStringLiteral("activity_card"));

@@ -15,6 +15,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_numbers.h"
 #include "widgets/list_page.h"
 
@@ -113,9 +114,7 @@ InventoryDashboardScreen::InventoryDashboardScreen(AppContext& context, QWidget*
     : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("InventoryDashboardScreen"));
   kit::paintBackground(this, Qt::white);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   kit::TitleBar bar = kit::pageTitleBar(QStringLiteral("Inventory"), nullptr, this);
   QPushButton* refresh = kit::linkButton(QString(), AppTheme::primary, bar.widget,
                                          AppIcons::pixmap(AppIcon::Refresh, 20, AppTheme::primary));
@@ -183,9 +182,7 @@ InventoryDashboardScreen::InventoryDashboardScreen(AppContext& context, QWidget*
   m_sectionPage = new ListPage(QStringLiteral("dashboard_stock"), m_section);
   sectionColumn->addWidget(m_sectionPage);
   auto* rows = new QWidget();
-  m_sectionLayout = new QVBoxLayout(rows);
-  m_sectionLayout->setContentsMargins(0, 0, 0, 0);
-  m_sectionLayout->setSpacing(12);
+  m_sectionLayout = kit::flushColumn(rows, 12);
   m_sectionPage->setContent(rows);
   const kit::EmptyState empty = kit::emptyState(
       QStringLiteral("No stock items"), QStringLiteral("Add your first stock item to get started"),

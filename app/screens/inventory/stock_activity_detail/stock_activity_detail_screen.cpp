@@ -11,6 +11,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_numbers.h"
 #include "widgets/list_page.h"
 
@@ -59,9 +60,7 @@ StockActivityDetailScreen::StockActivityDetailScreen(AppContext& context, QStrin
     : QWidget(parent), m_context(context), m_type(std::move(type)), m_id(id) {
   setObjectName(QStringLiteral("StockActivityDetailScreen"));
   kit::paintBackground(this, AppTheme::pageWash);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   column->addWidget(kit::pageTitleBar(QStringLiteral("Activity Details"), &context.router, this).widget);
   m_page = new ListPage(QStringLiteral("activity"), this);
   m_page->setListSpacing(QMargins(16, 16, 16, 16), 12);

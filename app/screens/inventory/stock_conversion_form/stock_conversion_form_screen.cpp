@@ -17,6 +17,7 @@
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_numbers.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/text_editing_controller.h"
@@ -82,9 +83,7 @@ StockConversionFormScreen::StockConversionFormScreen(AppContext& context, StockM
     m_barCode->setText(m_packaging->barCode.value_or(QString()));
   }
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   auto* header = new QHBoxLayout();
   header->setContentsMargins(16, 12, 8, 12);
   QLabel* heading = kit::text(title, 18, QFont::Bold, AppTheme::onSelectedFill, this);

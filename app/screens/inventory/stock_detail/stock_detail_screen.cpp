@@ -20,6 +20,7 @@
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_numbers.h"
 #include "widgets/list_page.h"
 #include "widgets/responsive_modal_util.h"
@@ -113,9 +114,7 @@ StockDetailScreen::StockDetailScreen(AppContext& context, StockModel stock, QWid
     : QWidget(parent), m_context(context), m_stock(std::move(stock)) {
   setObjectName(QStringLiteral("StockDetailScreen"));
   kit::paintBackground(this, AppTheme::pageWash);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   kit::TitleBar bar = kit::pageTitleBar(stockName(), &context.router, this);
   m_edit = new QToolButton(bar.widget);
   m_edit->setObjectName(QStringLiteral("stock_detail_edit"));
@@ -191,9 +190,7 @@ void StockDetailScreen::render(const StockDetailState& state) {
   } else if (loaded) {
     // The item's card and its packagings scroll as one.
     auto* bodyWidget = new QWidget(m_page->rowParent());
-    auto* body = new QVBoxLayout(bodyWidget);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
+    auto* body = kit::flushColumn(bodyWidget);
     QWidget* card = whiteCard(QStringLiteral("stock_card"), 4, bodyWidget);
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(20, 20, 20, 20);

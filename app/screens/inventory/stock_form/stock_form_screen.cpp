@@ -20,6 +20,7 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_numbers.h"
 #include "widgets/primary_button.h"
 #include "widgets/submission_gate.h"
@@ -148,9 +149,7 @@ StockFormScreen::StockFormScreen(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_name(new TextEditingController(QString(), this)) {
   setObjectName(QStringLiteral("StockFormScreen"));
   kit::paintBackground(this, Qt::white);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   column->addWidget(kit::pageTitleBar(QStringLiteral("Add Item"), &context.router, this).widget);
 
   auto* page = new QWidget();
@@ -193,9 +192,7 @@ StockFormScreen::StockFormScreen(AppContext& context, QWidget* parent)
   header->addWidget(m_addPackaging);
   body->addLayout(header);
   m_packagingBox = new QWidget(page);
-  m_packagingLayout = new QVBoxLayout(m_packagingBox);
-  m_packagingLayout->setContentsMargins(0, 0, 0, 0);
-  m_packagingLayout->setSpacing(12);
+  m_packagingLayout = kit::flushColumn(m_packagingBox, 12);
   body->addWidget(m_packagingBox);
   body->addStretch(1);
   column->addWidget(kit::scrollArea(page, this), 1);

@@ -11,6 +11,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_numbers.h"
 #include "widgets/list_page.h"
 
@@ -77,9 +78,7 @@ StockLedgerScreen::StockLedgerScreen(AppContext& context, StockModel stock, QWid
     : QWidget(parent), m_context(context), m_stock(std::move(stock)) {
   setObjectName(QStringLiteral("StockLedgerScreen"));
   kit::paintBackground(this, Qt::white);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   kit::TitleBar bar = kit::pageTitleBar(m_stock.name.value_or(QStringLiteral("Stock #") + QString::number(m_stock.id)),
                                         &context.router, this);
   QPushButton* refresh = kit::linkButton(QString(), AppTheme::primary, bar.widget,
@@ -125,9 +124,7 @@ void StockLedgerScreen::render(const LedgerState& state) {
   } else if (const auto* loaded = std::get_if<LedgerLoaded>(&state)) {
     // The balance card and the timeline scroll as one.
     auto* bodyWidget = new QWidget(m_page->rowParent());
-    auto* body = new QVBoxLayout(bodyWidget);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
+    auto* body = kit::flushColumn(bodyWidget);
     auto* card = new QWidget(bodyWidget);
     card->setObjectName(QStringLiteral("ledger_balance_card"));
     card->setAttribute(Qt::WA_StyledBackground);
@@ -169,9 +166,7 @@ void StockLedgerScreen::render(const LedgerState& state) {
       const bool added = isAddition(entry.type);
       auto* row = new QWidget(bodyWidget);
       row->setObjectName(QStringLiteral("ledger_row"));
-      auto* rowLayout = new QHBoxLayout(row);
-      rowLayout->setContentsMargins(0, 0, 0, 0);
-      rowLayout->setSpacing(16);
+      auto* rowLayout = kit::flushRow(row, 16);
       rowLayout->addWidget(new LedgerRail(added, i == 0, i == loaded->entries.size() - 1, row));
       auto* content = new QVBoxLayout();
       content->setContentsMargins(0, 12, 0, 16);

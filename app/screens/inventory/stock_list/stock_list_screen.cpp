@@ -12,6 +12,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_numbers.h"
 #include "widgets/list_page.h"
 
@@ -65,9 +66,7 @@ QWidget* stockItemCard(const StockModel& stock, const std::function<void()>& onT
 StockListScreen::StockListScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
   setObjectName(QStringLiteral("StockListScreen"));
   kit::paintBackground(this, Qt::white);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   column->addWidget(kit::pageTitleBar(QStringLiteral("Stock Items"), &context.router, this).widget);
 
   auto* searchRow = new QWidget(this);

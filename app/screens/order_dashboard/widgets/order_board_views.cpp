@@ -5,6 +5,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/list_page.h"
 #include "widgets/order_cards.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -42,11 +43,8 @@ bool keepBySearch(const OrderModel& order, const QString& q) {
 }
 
 QScrollArea* makeScrollArea(QWidget* parent) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  auto* scroll = framelessScrollArea(parent);
   scroll->viewport()->setAutoFillBackground(false);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the cards inside; the area follows the focus
   return scroll;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/whole_number.h"
 #include "screens/report_screen/charts/report_charts.h"
 #include "themes/app_theme.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -223,13 +224,10 @@ void frameChart(report_charts::ChartFrame& frame, const QString& objectName, con
 
 QWidget* chartArea(QWidget* view, QWidget* card) {
   view->setStyleSheet(AppTheme::themed(QStringLiteral("background: white; border: none;")));
-  auto* scroll = new QScrollArea(card);
+  auto* scroll = framelessScrollArea(card);
   scroll->setWidget(view);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
   scroll->setFixedHeight(216);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setFocusPolicy(Qt::NoFocus);
   return scroll;
 }
 

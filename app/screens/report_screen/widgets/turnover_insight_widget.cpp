@@ -3,6 +3,7 @@
 
 #include "screens/report_screen/widgets/report_labels.h"
 #include "themes/app_theme.h"
+#include "widgets/kit_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,9 +87,7 @@ double TurnoverInsightWidget::barFill(double percent) {
 
 TurnoverInsightWidget::TurnoverInsightWidget(TurnoverInsightModel insight, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TurnoverInsightWidget"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = kit::flushColumn(this, 12);
 
   QWidget* summary = report_ui::reportCard(this, QStringLiteral("turnover_summary"));
   auto* summaryColumn = new QVBoxLayout(summary);

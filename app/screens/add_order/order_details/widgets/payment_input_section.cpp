@@ -10,6 +10,8 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/focus_keys.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/sheet_header.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -537,12 +539,7 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
   auto* head = new QHBoxLayout();
   head->addWidget(kit::text(QStringLiteral("Confirm Order"), 18, QFont::Bold, AppTheme::onSurface, body));
   head->addStretch(1);
-  auto* close = new QPushButton(body);
-  close->setIcon(AppIcons::icon(AppIcon::Close, AppTheme::onSurface, 20));
-  close->setFlat(true);
-  close->setAccessibleName(QStringLiteral("Close"));
-  a11y::activateOnEnter(close);
-  head->addWidget(close);
+  head->addWidget(dialogCloseButton(body));
   column->addLayout(head);
   auto state = std::make_shared<ConfirmOrderDialogResult>();
   state->payments = inputs.pendingPayments;
@@ -577,10 +574,7 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
       },
       std::move(onDelete), std::move(onRefund), body);
   *panelHolder = panel;
-  auto* scroll = new QScrollArea(body);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields inside; the area follows the focus
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  auto* scroll = framelessScrollArea(body);
   scroll->setWidget(panel);
   column->addWidget(scroll, 1);
   auto* buttons = new QHBoxLayout();
@@ -595,7 +589,6 @@ QCoro::Task<std::optional<ConfirmOrderDialogResult>> ConfirmOrderDialog::show(
   buttons->addWidget(cancel, 1);
   buttons->addWidget(confirm, 1);
   column->addLayout(buttons);
-  QObject::connect(close, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
   QObject::connect(cancel, &QPushButton::clicked, body, [body] { ModalSheet::of(body)->pop(); });
   QObject::connect(confirm, &QPushButton::clicked, body, [body, state] { ModalSheet::of(body)->pop(*state); });
   ModalSheet::Options options;

@@ -10,6 +10,7 @@
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_numbers.h"
 #include "widgets/text_editing_controller.h"
 
@@ -86,9 +87,7 @@ ClosingItemCard::ClosingItemCard(ClosingItemEntry& entry, const QList<StockModel
   column->addWidget(m_stockError);
 
   m_details = new QWidget(this);
-  m_detailsLayout = new QVBoxLayout(m_details);
-  m_detailsLayout->setContentsMargins(0, 0, 0, 0);
-  m_detailsLayout->setSpacing(8);
+  m_detailsLayout = kit::flushColumn(m_details, 8);
   column->addWidget(m_details);
 
   m_remark = new TextEditingController(entry.remark, this);

@@ -6,6 +6,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/icon_button.h"
 #include "widgets/kit_form.h"
+#include "widgets/kit_layout.h"
 #include "widgets/kit_numbers.h"
 #include "widgets/responsive_modal_util.h"
 
@@ -28,9 +29,7 @@ StockPickerBottomSheet::StockPickerBottomSheet(QList<StockModel> stocks, std::op
   setObjectName(QStringLiteral("StockPickerBottomSheet"));
   setWindowTitle(QStringLiteral("Select Stock"));
   kit::paintBackground(this, Qt::white);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = kit::flushColumn(this);
   auto* header = new QHBoxLayout();
   header->setContentsMargins(16, 12, 8, 4);
   QLabel* title = kit::text(QStringLiteral("Select Stock"), 18, QFont::Bold, AppTheme::onSurface, this);
