@@ -41,6 +41,7 @@ namespace {
 constexpr char kRoleProperty[] = "veltoA11yRole";
 constexpr char kSelectedProperty[] = "veltoA11ySelected";
 constexpr char kExpandedProperty[] = "veltoA11yExpanded";
+constexpr char kControlTableProperty[] = "veltoA11yControlTable";
 const QString kRequiredMarker = QStringLiteral("*");
 
 // Roles of controls a user acts on: they offer "press" (or "toggle") and are read as one object,
@@ -108,6 +109,17 @@ class KitAccessible : public QAccessibleWidget {
 
   QAbstractButton* button() const { return qobject_cast<QAbstractButton*>(object()); }
   Activation* activation() const { return Activation::of(object()); }
+
+  // A widget shown in a cell of a described table is one of the table's children (its parent
+  // widget, the view's viewport, has no reading of its own there).
+  QAccessibleInterface* parent() const override {
+    QWidget* viewport = widget()->parentWidget();
+    auto* view = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+    if (view && view->viewport() == viewport && view->property(kControlTableProperty).toBool()) {
+      return QAccessible::queryAccessibleInterface(view);
+    }
+    return QAccessibleWidget::parent();
+  }
   bool isControl() const { return (button() || activation()) && isControlRole(role()); }
 
   QAccessible::Role role() const override {
@@ -395,6 +407,122 @@ class ItemViewAccessible : public QAccessibleWidget {
   mutable ChildInterfaces m_rows;
 };
 
+// A cell of a described table that holds no widget: read as its text, under its column's title.
+class TableCellAccessible : public WidgetPartAccessible {
+ public:
+  TableCellAccessible(QAbstractItemView* view, const QModelIndex& index) : m_view(view), m_index(index) {}
+
+  QModelIndex index() const { return m_index; }
+  bool isValid() const override { return m_view && m_index.isValid(); }
+
+  QString text(QAccessible::Text t) const override {
+    if (!isValid()) {
+      return {};
+    }
+    if (t == QAccessible::Name) {
+      const QString name = m_index.data(Qt::AccessibleTextRole).toString();
+      return name.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : name;
+    }
+    if (t == QAccessible::Description) {
+      return m_index.model()->headerData(m_index.column(), Qt::Horizontal).toString();
+    }
+    return {};
+  }
+  QRect rect() const override {
+    if (!isValid()) {
+      return {};
+    }
+    const QRect shown = m_view->visualRect(m_index);
+    return QRect(m_view->viewport()->mapToGlobal(shown.topLeft()), shown.size());
+  }
+  QAccessible::Role role() const override { return QAccessible::Cell; }
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    if (!isValid()) {
+      state.invalid = true;
+      return state;
+    }
+    state.readOnly = true;
+    state.invisible = !m_view->isVisible();
+    state.offscreen = !m_view->viewport()->rect().intersects(m_view->visualRect(m_index));
+    return state;
+  }
+  // Text to read, nothing to do.
+  QStringList actionNames() const override { return {}; }
+  void doAction(const QString&) override {}
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ protected:
+  QWidget* owner() const override { return m_view.data(); }
+
+ private:
+  QPointer<QAbstractItemView> m_view;
+  QPersistentModelIndex m_index;
+};
+
+// A described table: its cells row by row; a cell that holds a widget is read as that widget, with
+// the controls in it (Qt's own reading of a table leaves cell widgets out of the tree, so a screen
+// reader would never find them).
+class ControlTableAccessible : public QAccessibleWidget {
+ public:
+  explicit ControlTableAccessible(QAbstractItemView* view) : QAccessibleWidget(view, QAccessible::Table) {}
+
+  QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
+  int columns() const {
+    QAbstractItemModel* model = view()->model();
+    return model ? model->columnCount(view()->rootIndex()) : 0;
+  }
+  QModelIndex cell(int index) const {
+    const int width = columns();
+    if (index < 0 || width == 0) {
+      return {};
+    }
+    return view()->model()->index(index / width, index % width, view()->rootIndex());
+  }
+
+  int childCount() const override {
+    QAbstractItemModel* model = view()->model();
+    return model ? model->rowCount(view()->rootIndex()) * columns() : 0;
+  }
+  QAccessibleInterface* child(int index) const override {
+    const QModelIndex wanted = cell(index);
+    if (!wanted.isValid()) {
+      return nullptr;
+    }
+    if (QWidget* shown = view()->indexWidget(wanted)) {
+      return QAccessible::queryAccessibleInterface(shown);
+    }
+    return m_cells.at<TableCellAccessible>(
+        index, [&wanted](const TableCellAccessible& cell) { return cell.isValid() && cell.index() == wanted; },
+        [this, &wanted] { return new TableCellAccessible(view(), wanted); });
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (!child) {
+      return -1;
+    }
+    if (child->object()) {
+      for (int i = 0; i < childCount(); ++i) {
+        if (view()->indexWidget(cell(i)) == child->object()) {
+          return i;
+        }
+      }
+      return -1;
+    }
+    if (child->role() == QAccessible::Cell && child->parent() == this) {
+      const QModelIndex index = static_cast<const TableCellAccessible*>(child)->index();
+      return index.isValid() ? index.row() * columns() + index.column() : -1;
+    }
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+    return index.isValid() ? child(index.row() * columns() + index.column()) : nullptr;
+  }
+
+ private:
+  mutable ChildInterfaces m_cells;
+};
+
 // A drop-down as the kit reads it: named by its label (its accessible name), its choice read as its
 // value. (Qt's own interface on Linux reads the choice as the name, so a field labelled "Country"
 // is read as "Nepal".) "press" opens the list; the list and an editable box's text are its children.
@@ -624,6 +752,11 @@ QAccessibleInterface* kitFactory(const QString&, QObject* object) {
   if (auto* combo = qobject_cast<QComboBox*>(object)) {
     return new ChoiceAccessible(combo);
   }
+  if (object && object->isWidgetType() && object->property(kControlTableProperty).toBool()) {
+    if (auto* view = qobject_cast<QAbstractItemView*>(object)) {
+      return new ControlTableAccessible(view);
+    }
+  }
   if (object && object->isWidgetType() && object->property(kItemViewProperty).toBool()) {
     if (auto* view = qobject_cast<QAbstractItemView*>(object)) {
       return new ItemViewAccessible(view);
@@ -786,6 +919,19 @@ void describeItemView(QAbstractItemView* view, std::function<void(const QModelIn
     if (existing && !dynamic_cast<ItemViewAccessible*>(existing)) {
       QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
     }
+  }
+}
+
+void describeControlTable(QAbstractItemView* view) {
+  if (!view || view->property(kControlTableProperty).toBool()) {
+    return;
+  }
+  installFactory();
+  view->setProperty(kControlTableProperty, true);
+  // An interface Qt made before (cells only) gives way to the kit's.
+  QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(view);
+  if (existing && !dynamic_cast<ControlTableAccessible*>(existing)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
   }
 }
 

@@ -63,6 +63,12 @@ void setActivation(QWidget* widget, std::function<void()> action);
 // runs `open` on its row (instead of the "toggle" of a selection no one uses).
 void describeItemView(QAbstractItemView* view, std::function<void(const QModelIndex& index)> open);
 
+// A table whose cells may hold widgets (a row's "Copy" button set as a cell widget): assistive
+// technology reads its cells row by row, each by its Qt::AccessibleTextRole (else its display text)
+// under its column's title, and a cell that holds a widget as that widget, with the controls in it.
+// Describe each cell widget with describe(widget, QAccessible::Cell).
+void describeControlTable(QAbstractItemView* view);
+
 // Sets the button's text without a mnemonic: "&" stays a literal "&" (drawn and read) and no Alt
 // shortcut is taken.
 void setLiteralText(QAbstractButton* button, const QString& text);

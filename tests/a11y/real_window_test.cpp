@@ -251,7 +251,10 @@ void returnOneItem(Drive& drive, qint64 billId, QSize window) {
   DRIVE_STEP(drive, drive.press(QStringLiteral("Finance"), 12));
   QVERIFY(drive.shows(QStringLiteral("Sales Invoice")));
   DRIVE_CHECK_SCREEN(drive, "finance");
-  DRIVE_STEP(drive, drive.to(QStringLiteral("Sales Invoice")));
+  // The bill's row in the register: its copy control is reached and heard by keyboard.
+  DRIVE_STEP(drive, drive.to(QStringLiteral("Copy ID %1").arg(billId)));
+  QVERIFY(drive.picture(QStringLiteral("sales-register"), window));
+  DRIVE_STEP(drive, drive.to(QStringLiteral("Sales Invoice"), 60, QStringLiteral("shift+Tab")));
   program.key(QStringLiteral("Right"));
   QVERIFY(drive.shows(QStringLiteral("Create Return")));
   DRIVE_STEP(drive, drive.press(QStringLiteral("Create Return")));

@@ -228,6 +228,27 @@ class FinanceScreensTest : public QObject {
     QCOMPARE(QApplication::clipboard()->text(), QString::number(momo->id));
     QVERIFY(f.world->snackbarSays(QStringLiteral("Copied ID: %1").arg(momo->id)));
 
+    // A screen reader finds every row's copy control in the window's tree, reached from the window
+    // down and back up the same way, hears it when it has the keyboard, and presses it.
+    copy->setFocus(Qt::TabFocusReason);
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(f.world->host);
+    const AccessibleTree tree(f.world->host);
+    for (int row = 0; row < 2; ++row) {
+      const qint64 id = tab->shownRows().at(row).id;
+      QAccessibleInterface* node = tree.find(QAccessible::PushButton, QStringLiteral("Copy ID %1").arg(id));
+      QVERIFY2(node, qPrintable(QStringLiteral("row %1 has no copy control in the tree").arg(row)));
+      QCOMPARE(node->state().focused, row == 1);
+      for (QAccessibleInterface* at = node; at != top; at = at->parent()) {
+        QVERIFY2(at->parent(), qPrintable(describe(at)));
+        const int index = at->parent()->indexOfChild(at);
+        QVERIFY2(index >= 0 && at->parent()->child(index) == at, qPrintable(describe(at)));
+      }
+      QApplication::clipboard()->clear();
+      QVERIFY(node->actionInterface());
+      node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+      QCOMPARE(QApplication::clipboard()->text(), QString::number(id));
+    }
+
     // The export dialog, opened by keyboard, is a dialog with the keyboard inside.
     QVERIFY(tab->exportButton()->isInteractive());
     pressEnter(tab->exportButton());

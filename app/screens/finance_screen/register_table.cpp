@@ -77,6 +77,8 @@ RegisterTable::RegisterTable(Options options, QWidget* parent) : QWidget(parent)
   m_table = new QTableWidget(0, int(kColumns.size()), m_tablePage);
   m_table->setObjectName(QStringLiteral("register_table"));
   m_table->setAccessibleName(m_options.name);
+  // Each row's copy button sits in a cell: read in the table, where a screen reader finds it.
+  a11y::describeControlTable(m_table);
   m_table->setHorizontalHeaderLabels(kColumns);
   m_table->verticalHeader()->hide();
   m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -162,6 +164,7 @@ void RegisterTable::setRows(const QList<BillSummaryModel>& rows) {
     m_table->setItem(i, 0, registerCell(QString::number(i + 1), AppTheme::onSurface));
 
     auto* idCell = new QWidget(m_table);
+    a11y::describe(idCell, QAccessible::Cell);
     auto* idRow = new QHBoxLayout(idCell);
     idRow->setContentsMargins(8, 0, 4, 0);
     idRow->setSpacing(6);
