@@ -662,6 +662,11 @@ class FinanceScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return tab->shownRows().size() == 1; }, std::chrono::seconds(15)));
     QVERIFY(!failureShown());
     QCOMPARE(financeCard(tab, false), QStringLiteral("1"));
+    // The keyboard that pressed "Try Again" goes on to the bill's copy button: never to the page,
+    // read out as the empty register while the bill shows.
+    QWidget* afterRetry = QApplication::focusWidget();
+    QVERIFY(afterRetry);
+    QCOMPARE(afterRetry->accessibleName(), QStringLiteral("Copy ID ") + QString::number(tab->shownRows().at(0).id));
 
     f.stack.backend.addFault(
         QJsonObject{{"endpoint", "billing"}, {"operation", "GetBills"}, {"kind", "graphqlError"}, {"message", busy}});

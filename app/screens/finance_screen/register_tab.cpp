@@ -139,8 +139,10 @@ void RegisterTab::render() {
   } else {
     m_export->setOnPressed([this] { showExportSheet(); });
   }
-  m_table->setSpinner(loadingWithoutRows());
+  // The rows are in place before the spinner goes: the keyboard on the page then goes on to the
+  // first row, not to a page read as an empty register.
   m_table->setRows(m_shown);
+  m_table->setSpinner(loadingWithoutRows());
   // A load that failed is told, never shown as a register without bills: with nothing to keep the
   // table gives way to the sentence and "Try Again"; rows kept from before stay, and it is said once,
   // while the tab is on show (a failure of an earlier visit is not told again).
