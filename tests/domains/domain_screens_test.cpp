@@ -477,8 +477,9 @@ class DomainScreensTest : public QObject {
     settleDomainWorld(backend);
   }
 
-  // "Try Again" pressed by keyboard: the keyboard goes to the list that shows in place of the
-  // failure, never through another part of the window (the drawer).
+  // "Try Again" pressed by keyboard: when the load fails again the keyboard is back on "Try Again";
+  // when it loads, on the list that shows in place of the failure; never through another part of the
+  // window (the drawer).
   void tryAgainKeepsTheKeyboardOnTheList() {
     VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
@@ -487,7 +488,7 @@ class DomainScreensTest : public QObject {
     DomainAppWorld world;
     QVERIFY(world.startAtBranchSelection());
     QVERIFY(world.choose(kDomainRestaurant));
-    backend.addFault(QJsonObject{{"operation", "ListDomains"}, {"kind", "graphqlError"}, {"failNext", 1}});
+    backend.addFault(QJsonObject{{"operation", "ListDomains"}, {"kind", "graphqlError"}, {"failNext", 2}});
     auto* list = world.open<DomainScreen>(QStringLiteral("/domains"));
     QVERIFY(list && waitUntil([&] { return list->showsFailure(); }));
     list->tryAgainButton()->setFocus(Qt::TabFocusReason);
@@ -498,6 +499,10 @@ class DomainScreensTest : public QObject {
         strays << now->objectName() + QLatin1Char('/') + now->accessibleName();
       }
     });
+    pressEnter(list->tryAgainButton());
+    QVERIFY(waitUntil([&] { return backend.journal(QStringLiteral("ListDomains")).size() >= 2; }));
+    QVERIFY(waitUntil([&] { return list->showsFailure(); }));
+    QCOMPARE(QApplication::focusWidget(), list->tryAgainButton());
     pressEnter(list->tryAgainButton());
     QVERIFY(waitUntil([&] { return list->cards().size() == 2; }));
     disconnect(watch);

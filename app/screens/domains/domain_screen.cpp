@@ -365,13 +365,17 @@ void DomainScreen::onState() {
 void DomainScreen::render() {
   const DomainState state = m_bloc ? m_bloc->state() : DomainState{};
   const bool failed = state.isInitial && !state.isLoading && state.error;
-  // "Try Again" pressed: the keyboard goes to the list shown in the failure's place, not to the next
-  // control of the window.
+  // "Try Again" pressed: the keyboard goes to the list shown in the failure's place, and back to
+  // "Try Again" when the load fails again; never to the next control of the window.
   const bool keyboardOnFailure = !failed && kit::letGoOfKeyboard(m_failure);
+  const bool keyboardOnList = failed && kit::letGoOfKeyboard(m_list);
   m_failure->setVisible(failed);
   m_list->setVisible(!failed);
   if (keyboardOnFailure) {
     m_list->takeKeyboard();
+  }
+  if (keyboardOnList) {
+    m_tryAgain->setFocus(Qt::OtherFocusReason);
   }
   if (failed) {
     m_failureMessage->setText(*state.error);
