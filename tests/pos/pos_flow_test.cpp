@@ -589,7 +589,8 @@ class PosFlowTest : public QObject {
   }
 
   // The devices page opened from the billing profile by keyboard takes the keyboard with it: it
-  // stays on the page once its devices are read, never in the drawer.
+  // stays on the page once its devices are read, never in the drawer; a registration that fails
+  // leaves it on "Retry".
   void devicesPageKeepsTheKeyboard() {
     VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
@@ -620,6 +621,28 @@ class PosFlowTest : public QObject {
     }
     QWidget* focused = QApplication::focusWidget();
     QVERIFY2(focused && devices->isAncestorOf(focused),
+             focused ? qPrintable(focused->metaObject()->className() + QStringLiteral(" ") + focused->accessibleName())
+                     : "nothing");
+
+    devices->addButton()->setFocus(Qt::TabFocusReason);
+    pressEnter(devices->addButton());
+    AppConfirmDialog* registration = nullptr;
+    QVERIFY(waitUntil(
+        [&] { return (registration = world.shown<AppConfirmDialog>(QStringLiteral("RegisterDeviceDialog"))); }));
+    auto* name = registration->findChild<CustomTextField*>(QStringLiteral("register_device_name"));
+    QVERIFY(name);
+    type(name->lineEdit(), QStringLiteral("Front Counter"));
+    backend.addFault(QJsonObject{{"endpoint", "billing"},
+                                 {"operation", "RegisterDevice"},
+                                 {"kind", "graphqlError"},
+                                 {"message", "The device service is down"}});
+    pressEnter(registration->confirmButton());
+    QVERIFY(waitUntil([&] { return devices->listPage()->retryButton()->isVisible(); }, std::chrono::seconds(10)));
+    for (int turn = 0; turn < 5; ++turn) {
+      QCoreApplication::processEvents();
+    }
+    focused = QApplication::focusWidget();
+    QVERIFY2(focused == devices->listPage()->retryButton(),
              focused ? qPrintable(focused->metaObject()->className() + QStringLiteral(" ") + focused->accessibleName())
                      : "nothing");
   }

@@ -254,7 +254,13 @@ void DevicesScreen::render() {
   } else {
     m_page->showLoading();
   }
+  // The keyboard on the add button (a registration just sent) stays on the page as the button goes:
+  // on its spinner, then on what shows next ("Retry" after a failure), never in the drawer.
+  const bool keyboardOnAdd = !showAdd && kit::letGoOfKeyboard(m_add);
   m_add->setVisible(showAdd);
+  if (keyboardOnAdd) {
+    m_page->takeKeyboard();
+  }
 }
 
 void DevicesScreen::makeActive(const QString& deviceId) {
