@@ -814,6 +814,34 @@ class EnterActivation : public QObject {
   }
 };
 
+// A press of the left button gives the (enabled) control it lands on the keyboard, when Tab can
+// reach it. It only watches: the press goes on to the control's own handling.
+class KeyboardOnPress : public QObject {
+ public:
+  using QObject::QObject;
+  static KeyboardOnPress* shared() {
+    static KeyboardOnPress* filter = new KeyboardOnPress();
+    return filter;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A double click's second press comes as a double-click event; the control is pressed by it too.
+    if ((event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) ||
+        !watched->isWidgetType()) {
+      return false;
+    }
+    auto* control = static_cast<QWidget*>(watched);
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    // A disabled control takes no press (and Qt gives it no keyboard either).
+    if (control->isEnabled() && (control->focusPolicy() & Qt::TabFocus) && mouse->button() == Qt::LeftButton &&
+        !control->hasFocus()) {
+      control->setFocus(Qt::MouseFocusReason);
+    }
+    return false;
+  }
+};
+
 // Keeps a menu open through the second press of the double click that opened it. The window system
 // gives that press to the open menu, outside its panel (it lands on the opener), and a menu closes
 // on a press outside: a double click on "…" would show nothing. A press there once the double
@@ -1008,9 +1036,9 @@ void setSelected(QWidget* widget, bool selected) {
 
 bool isSelected(const QWidget* widget) { return widget && widget->property(kSelectedProperty).toBool(); }
 
-void takeKeyboardOnPress(QWidget* control, const QMouseEvent* event) {
-  if ((control->focusPolicy() & Qt::TabFocus) && event->button() == Qt::LeftButton && !control->hasFocus()) {
-    control->setFocus(Qt::MouseFocusReason);
+void takeKeyboardOnPress(QWidget* control) {
+  if (control) {
+    control->installEventFilter(KeyboardOnPress::shared());
   }
 }
 
@@ -1116,16 +1144,12 @@ LinkButton::LinkButton(const QString& text, Style style, QWidget* parent) : QAbs
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   a11y::describe(this, QAccessible::Link);
   a11y::activateOnEnter(this);
+  a11y::takeKeyboardOnPress(this);
 }
 
 QSize LinkButton::sizeHint() const {
   const QFontMetrics metrics(font());
   return {metrics.horizontalAdvance(text()) + 8, metrics.height() + 8};
-}
-
-void LinkButton::mousePressEvent(QMouseEvent* event) {
-  a11y::takeKeyboardOnPress(this, event);
-  QAbstractButton::mousePressEvent(event);
 }
 
 void LinkButton::paintEvent(QPaintEvent*) {
@@ -1149,6 +1173,7 @@ TapArea::TapArea(QWidget* parent) : QAbstractButton(parent) {
   setFocusPolicy(Qt::TabFocus);
   a11y::describe(this, QAccessible::PushButton);
   a11y::activateOnEnter(this);
+  a11y::takeKeyboardOnPress(this);
 }
 
 QSize TapArea::sizeHint() const { return layout() ? layout()->totalSizeHint() : QSize(40, 40); }
@@ -1159,11 +1184,6 @@ void TapArea::paintBackground(QPainter& painter) {
   QStyleOption option;
   option.initFrom(this);
   style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-}
-
-void TapArea::mousePressEvent(QMouseEvent* event) {
-  a11y::takeKeyboardOnPress(this, event);
-  QAbstractButton::mousePressEvent(event);
 }
 
 void TapArea::paintEvent(QPaintEvent*) {
