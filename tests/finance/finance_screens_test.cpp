@@ -248,6 +248,20 @@ class FinanceScreensTest : public QObject {
       node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
       QCOMPARE(QApplication::clipboard()->text(), QString::number(id));
     }
+    // A text cell is read where it is drawn (below the header), under its column's title.
+    QTableWidget* grid = tab->table()->table();
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    const int columns = grid->columnCount();
+    for (const int column : {0, 4}) {
+      QAccessibleInterface* cell = table->child(1 * columns + column);
+      QVERIFY(cell && !cell->object());
+      QCOMPARE(cell->text(QAccessible::Name), tab->table()->cellText(1, column));
+      QCOMPARE(cell->text(QAccessible::Description), grid->horizontalHeaderItem(column)->text());
+      const QRect shown = grid->visualRect(grid->model()->index(1, column));
+      QCOMPARE(cell->rect(), QRect(grid->viewport()->mapToGlobal(shown.topLeft()), shown.size()));
+      QCOMPARE(table->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
+      QCOMPARE(table->indexOfChild(cell), 1 * columns + column);
+    }
 
     // The export dialog, opened by keyboard, is a dialog with the keyboard inside.
     QVERIFY(tab->exportButton()->isInteractive());
