@@ -23,7 +23,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -109,13 +108,9 @@ DrawerTile::DrawerTile(AppIcon icon, QString text, bool selected, QWidget* paren
   a11y::describe(this, QAccessible::ListItem);
   a11y::setSelected(this, selected);
   a11y::activateOnEnter(this);
+  a11y::takeKeyboardOnPress(this);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(kTileHeight);
-}
-
-void DrawerTile::mousePressEvent(QMouseEvent* event) {
-  a11y::takeKeyboardOnPress(this, event);
-  QAbstractButton::mousePressEvent(event);
 }
 
 void DrawerTile::setBold(bool bold) {

@@ -237,7 +237,8 @@ class ItemOpener : public QObject {
 };
 
 // A child that is no object of its own (a view's row, a bar's tab): it has no children, is read in
-// the window of the widget it belongs to, and offers the "press" action.
+// the window of the widget it belongs to, and offers the "press" action. Once its widget or what it
+// stands for is gone it is invalid: no text, no place, the invalid state.
 class WidgetPartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
   QObject* object() const override { return nullptr; }
@@ -256,62 +257,79 @@ class WidgetPartAccessible : public QAccessibleInterface, public QAccessibleActi
   }
   QStringList actionNames() const override { return {pressAction()}; }
 
- protected:
-  // The widget the part belongs to; none once it is gone.
-  virtual QWidget* owner() const = 0;
-};
-
-// One row of a described item view: a list item with the "press" action.
-class ItemRowAccessible : public WidgetPartAccessible {
- public:
-  ItemRowAccessible(QAbstractItemView* view, const QModelIndex& index) : m_view(view), m_index(index) {}
-
-  QModelIndex index() const { return m_index; }
-  bool isValid() const override { return m_view && m_index.isValid(); }
-
-  QString text(QAccessible::Text t) const override {
-    if (!isValid()) {
-      return {};
-    }
-    if (t == QAccessible::Name) {
-      const QString name = m_index.data(Qt::AccessibleTextRole).toString();
-      return name.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : name;
-    }
-    if (t == QAccessible::Description) {
-      return m_index.data(Qt::AccessibleDescriptionRole).toString();
-    }
-    return {};
-  }
+  QString text(QAccessible::Text t) const override { return isValid() ? partText(t) : QString(); }
   QRect rect() const override {
     if (!isValid()) {
       return {};
     }
-    const QRect shown = m_view->visualRect(m_index);
-    return QRect(m_view->viewport()->mapToGlobal(shown.topLeft()), shown.size());
+    const QRect shown = partRect();
+    return QRect(surface()->mapToGlobal(shown.topLeft()), shown.size());
   }
-  QAccessible::Role role() const override { return QAccessible::ListItem; }
   QAccessible::State state() const override {
-    QAccessible::State state;
     if (!isValid()) {
-      state.invalid = true;
-      return state;
+      QAccessible::State gone;
+      gone.invalid = true;
+      return gone;
     }
-    state.focusable = true;
-    state.selectable = true;
-    state.focused = m_view->hasFocus() && m_view->currentIndex() == QModelIndex(m_index);
-    state.selected = m_view->selectionModel() && m_view->selectionModel()->isSelected(m_index);
+    return partState();
+  }
+
+ protected:
+  // The widget the part belongs to; none once it is gone.
+  virtual QWidget* owner() const = 0;
+  // Asked only while the part is valid: the widget it is drawn on, its place there, its text and
+  // its state.
+  virtual QWidget* surface() const { return owner(); }
+  virtual QRect partRect() const = 0;
+  virtual QString partText(QAccessible::Text t) const = 0;
+  virtual QAccessible::State partState() const = 0;
+};
+
+// A part of an item view that stands for one index of its model (a row, a cell), drawn on the
+// view's viewport.
+class ItemPartAccessible : public WidgetPartAccessible {
+ public:
+  ItemPartAccessible(QAbstractItemView* view, const QModelIndex& index) : m_view(view), m_index(index) {}
+
+  QModelIndex index() const { return m_index; }
+  bool isValid() const override { return m_view && m_index.isValid(); }
+
+ protected:
+  QAbstractItemView* view() const { return m_view.data(); }
+  QWidget* owner() const override { return m_view.data(); }
+  QWidget* surface() const override { return m_view->viewport(); }
+  QRect partRect() const override { return m_view->visualRect(m_index); }
+  // Its Qt::AccessibleTextRole, else its display text.
+  QString itemName() const {
+    const QString name = m_index.data(Qt::AccessibleTextRole).toString();
+    return name.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : name;
+  }
+  // Hidden with the view; off screen while scrolled out of the viewport.
+  void addVisibility(QAccessible::State& state) const {
     state.invisible = !m_view->isVisible();
     state.offscreen = !m_view->viewport()->rect().intersects(m_view->visualRect(m_index));
-    return state;
   }
+
+ private:
+  QPointer<QAbstractItemView> m_view;
+  QPersistentModelIndex m_index;
+};
+
+// One row of a described item view: a list item with the "press" action.
+class ItemRowAccessible : public ItemPartAccessible {
+ public:
+  using ItemPartAccessible::ItemPartAccessible;
+
+  QAccessible::Role role() const override { return QAccessible::ListItem; }
 
   void doAction(const QString& action) override {
     if (action != pressAction() || !isValid()) {
       return;
     }
-    m_view->setCurrentIndex(m_index);
-    if (const ItemOpener* opener = ItemOpener::of(m_view.data())) {
-      opener->run(m_index);  // may rebuild or delete the view
+    QAbstractItemView* shown = view();
+    shown->setCurrentIndex(index());
+    if (const ItemOpener* opener = ItemOpener::of(shown)) {
+      opener->run(index());  // may rebuild or delete the view
     }
   }
   QStringList keyBindingsForAction(const QString& action) const override {
@@ -319,11 +337,21 @@ class ItemRowAccessible : public WidgetPartAccessible {
   }
 
  protected:
-  QWidget* owner() const override { return m_view.data(); }
-
- private:
-  QPointer<QAbstractItemView> m_view;
-  QPersistentModelIndex m_index;
+  QString partText(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      return itemName();
+    }
+    return t == QAccessible::Description ? index().data(Qt::AccessibleDescriptionRole).toString() : QString();
+  }
+  QAccessible::State partState() const override {
+    QAccessible::State state;
+    state.focusable = true;
+    state.selectable = true;
+    state.focused = view()->hasFocus() && view()->currentIndex() == index();
+    state.selected = view()->selectionModel() && view()->selectionModel()->isSelected(index());
+    addVisibility(state);
+    return state;
+  }
 };
 
 // The interfaces an interface makes for children that are no objects of their own (a view's rows,
@@ -408,56 +436,30 @@ class ItemViewAccessible : public QAccessibleWidget {
 };
 
 // A cell of a described table that holds no widget: read as its text, under its column's title.
-class TableCellAccessible : public WidgetPartAccessible {
+class TableCellAccessible : public ItemPartAccessible {
  public:
-  TableCellAccessible(QAbstractItemView* view, const QModelIndex& index) : m_view(view), m_index(index) {}
+  using ItemPartAccessible::ItemPartAccessible;
 
-  QModelIndex index() const { return m_index; }
-  bool isValid() const override { return m_view && m_index.isValid(); }
-
-  QString text(QAccessible::Text t) const override {
-    if (!isValid()) {
-      return {};
-    }
-    if (t == QAccessible::Name) {
-      const QString name = m_index.data(Qt::AccessibleTextRole).toString();
-      return name.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : name;
-    }
-    if (t == QAccessible::Description) {
-      return m_index.model()->headerData(m_index.column(), Qt::Horizontal).toString();
-    }
-    return {};
-  }
-  QRect rect() const override {
-    if (!isValid()) {
-      return {};
-    }
-    const QRect shown = m_view->visualRect(m_index);
-    return QRect(m_view->viewport()->mapToGlobal(shown.topLeft()), shown.size());
-  }
   QAccessible::Role role() const override { return QAccessible::Cell; }
-  QAccessible::State state() const override {
-    QAccessible::State state;
-    if (!isValid()) {
-      state.invalid = true;
-      return state;
-    }
-    state.readOnly = true;
-    state.invisible = !m_view->isVisible();
-    state.offscreen = !m_view->viewport()->rect().intersects(m_view->visualRect(m_index));
-    return state;
-  }
   // Text to read, nothing to do.
   QStringList actionNames() const override { return {}; }
   void doAction(const QString&) override {}
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  protected:
-  QWidget* owner() const override { return m_view.data(); }
-
- private:
-  QPointer<QAbstractItemView> m_view;
-  QPersistentModelIndex m_index;
+  QString partText(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      return itemName();
+    }
+    return t == QAccessible::Description ? index().model()->headerData(index().column(), Qt::Horizontal).toString()
+                                         : QString();
+  }
+  QAccessible::State partState() const override {
+    QAccessible::State state;
+    state.readOnly = true;
+    addVisibility(state);
+    return state;
+  }
 };
 
 // A described table: its cells row by row; a cell that holds a widget is read as that widget, with
@@ -479,6 +481,8 @@ class ControlTableAccessible : public QAccessibleWidget {
     }
     return view()->model()->index(index / width, index % width, view()->rootIndex());
   }
+  // The child index of a cell: its row's cells come after those of the rows above it.
+  int childIndex(const QModelIndex& cell) const { return cell.isValid() ? cell.row() * columns() + cell.column() : -1; }
 
   int childCount() const override {
     QAbstractItemModel* model = view()->model();
@@ -509,14 +513,13 @@ class ControlTableAccessible : public QAccessibleWidget {
       return -1;
     }
     if (child->role() == QAccessible::Cell && child->parent() == this) {
-      const QModelIndex index = static_cast<const TableCellAccessible*>(child)->index();
-      return index.isValid() ? index.row() * columns() + index.column() : -1;
+      return childIndex(static_cast<const TableCellAccessible*>(child)->index());
     }
     return -1;
   }
   QAccessibleInterface* childAt(int x, int y) const override {
-    const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
-    return index.isValid() ? child(index.row() * columns() + index.column()) : nullptr;
+    const int index = childIndex(view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y))));
+    return index >= 0 ? child(index) : nullptr;
   }
 
  private:
@@ -589,45 +592,7 @@ class TabAccessible : public WidgetPartAccessible {
   int tabIndex() const { return m_index; }
   bool isValid() const override { return m_bar && m_index >= 0 && m_index < m_bar->count(); }
 
-  QString text(QAccessible::Text t) const override {
-    if (!isValid()) {
-      return {};
-    }
-    if (t == QAccessible::Name) {
-      QString name = m_bar->tabText(m_index);
-      name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-      name.remove(QLatin1Char('&'));
-      name.replace(QStringLiteral("\x01"), QStringLiteral("&"));
-      return name;
-    }
-    if (t == QAccessible::Description) {
-      return m_bar->tabToolTip(m_index);
-    }
-    return {};
-  }
-  QRect rect() const override {
-    if (!isValid()) {
-      return {};
-    }
-    const QRect shown = m_bar->tabRect(m_index);
-    return QRect(m_bar->mapToGlobal(shown.topLeft()), shown.size());
-  }
   QAccessible::Role role() const override { return QAccessible::PageTab; }
-  QAccessible::State state() const override {
-    QAccessible::State state;
-    if (!isValid()) {
-      state.invalid = true;
-      return state;
-    }
-    const bool current = m_bar->currentIndex() == m_index;
-    state.focusable = true;
-    state.selectable = true;
-    state.selected = current;
-    state.focused = current && m_bar->hasFocus();
-    state.disabled = !m_bar->isTabEnabled(m_index);
-    state.invisible = !m_bar->isVisible() || m_bar->tabRect(m_index).isEmpty();
-    return state;
-  }
   void doAction(const QString& action) override {
     if (action == pressAction() && isValid() && m_bar->isTabEnabled(m_index)) {
       m_bar->setCurrentIndex(m_index);
@@ -637,6 +602,28 @@ class TabAccessible : public WidgetPartAccessible {
 
  protected:
   QWidget* owner() const override { return m_bar.data(); }
+  QRect partRect() const override { return m_bar->tabRect(m_index); }
+  QString partText(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      QString name = m_bar->tabText(m_index);
+      name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+      name.remove(QLatin1Char('&'));
+      name.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+      return name;
+    }
+    return t == QAccessible::Description ? m_bar->tabToolTip(m_index) : QString();
+  }
+  QAccessible::State partState() const override {
+    QAccessible::State state;
+    const bool current = m_bar->currentIndex() == m_index;
+    state.focusable = true;
+    state.selectable = true;
+    state.selected = current;
+    state.focused = current && m_bar->hasFocus();
+    state.disabled = !m_bar->isTabEnabled(m_index);
+    state.invisible = !m_bar->isVisible() || m_bar->tabRect(m_index).isEmpty();
+    return state;
+  }
 
  private:
   QPointer<QTabBar> m_bar;
@@ -811,6 +798,34 @@ class EnterActivation : public QObject {
       button->click();
     }
     return true;
+  }
+};
+
+// A press of the left button gives the (enabled) control it lands on the keyboard, when Tab can
+// reach it. It only watches: the press goes on to the control's own handling.
+class KeyboardOnPress : public QObject {
+ public:
+  using QObject::QObject;
+  static KeyboardOnPress* shared() {
+    static KeyboardOnPress* filter = new KeyboardOnPress();
+    return filter;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A double click's second press comes as a double-click event; the control is pressed by it too.
+    if ((event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) ||
+        !watched->isWidgetType()) {
+      return false;
+    }
+    auto* control = static_cast<QWidget*>(watched);
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    // A disabled control takes no press (and Qt gives it no keyboard either).
+    if (control->isEnabled() && (control->focusPolicy() & Qt::TabFocus) && mouse->button() == Qt::LeftButton &&
+        !control->hasFocus()) {
+      control->setFocus(Qt::MouseFocusReason);
+    }
+    return false;
   }
 };
 
@@ -1008,9 +1023,9 @@ void setSelected(QWidget* widget, bool selected) {
 
 bool isSelected(const QWidget* widget) { return widget && widget->property(kSelectedProperty).toBool(); }
 
-void takeKeyboardOnPress(QWidget* control, const QMouseEvent* event) {
-  if ((control->focusPolicy() & Qt::TabFocus) && event->button() == Qt::LeftButton && !control->hasFocus()) {
-    control->setFocus(Qt::MouseFocusReason);
+void takeKeyboardOnPress(QWidget* control) {
+  if (control) {
+    control->installEventFilter(KeyboardOnPress::shared());
   }
 }
 
@@ -1116,16 +1131,12 @@ LinkButton::LinkButton(const QString& text, Style style, QWidget* parent) : QAbs
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   a11y::describe(this, QAccessible::Link);
   a11y::activateOnEnter(this);
+  a11y::takeKeyboardOnPress(this);
 }
 
 QSize LinkButton::sizeHint() const {
   const QFontMetrics metrics(font());
   return {metrics.horizontalAdvance(text()) + 8, metrics.height() + 8};
-}
-
-void LinkButton::mousePressEvent(QMouseEvent* event) {
-  a11y::takeKeyboardOnPress(this, event);
-  QAbstractButton::mousePressEvent(event);
 }
 
 void LinkButton::paintEvent(QPaintEvent*) {
@@ -1149,6 +1160,7 @@ TapArea::TapArea(QWidget* parent) : QAbstractButton(parent) {
   setFocusPolicy(Qt::TabFocus);
   a11y::describe(this, QAccessible::PushButton);
   a11y::activateOnEnter(this);
+  a11y::takeKeyboardOnPress(this);
 }
 
 QSize TapArea::sizeHint() const { return layout() ? layout()->totalSizeHint() : QSize(40, 40); }
@@ -1159,11 +1171,6 @@ void TapArea::paintBackground(QPainter& painter) {
   QStyleOption option;
   option.initFrom(this);
   style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-}
-
-void TapArea::mousePressEvent(QMouseEvent* event) {
-  a11y::takeKeyboardOnPress(this, event);
-  QAbstractButton::mousePressEvent(event);
 }
 
 void TapArea::paintEvent(QPaintEvent*) {

@@ -13,7 +13,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QModelIndex;
-class QMouseEvent;
 class QPainter;
 class QWidget;
 
@@ -51,8 +50,9 @@ void activateOnEnter(QAbstractButton* button);
 // For a control that Tab reaches and a click does not focus by itself (its focus policy is Tab
 // only, so that a click leaves no ring behind): a press of the left button gives it the keyboard,
 // so that a sheet, dialog or page it opens gives the keyboard back to it, not to the control that
-// had it before the click. Call from the control's mousePressEvent, before passing the event on.
-void takeKeyboardOnPress(QWidget* control, const QMouseEvent* event);
+// had it before the click. Call once, from the control's constructor; a disabled control stays
+// without the keyboard, and the press still reaches the control's own handling.
+void takeKeyboardOnPress(QWidget* control);
 
 // For a custom-painted control that is no button (a date field): Enter, Return and Space run
 // `action`, and the kit's interface offers it as "press". Use with describe().
@@ -140,7 +140,6 @@ class LinkButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   Style m_style;
@@ -163,7 +162,6 @@ class TapArea : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   // Draws the background; the focus ring follows.
   virtual void paintBackground(QPainter& painter);
-  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   qreal m_ringRadius = 10;

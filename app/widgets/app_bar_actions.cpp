@@ -12,7 +12,6 @@
 #include "widgets/shell_sources.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace velto {
@@ -28,14 +27,11 @@ class AvatarButton : public QAbstractButton {
     setAccessibleName(AppBarActions::kProfileName);
     a11y::describe(this, QAccessible::PushButton);
     a11y::activateOnEnter(this);
+    a11y::takeKeyboardOnPress(this);
   }
   QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(40, 40); }
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    a11y::takeKeyboardOnPress(this, event);
-    QAbstractButton::mousePressEvent(event);
-  }
   void paintEvent(QPaintEvent*) override {
     if (hasFocus()) {
       QPainter painter(this);
@@ -54,11 +50,7 @@ NotificationBell::NotificationBell(bool white, QWidget* parent) : QAbstractButto
   setAccessibleName(accessibleNameFor(0));
   a11y::describe(this, QAccessible::PushButton);
   a11y::activateOnEnter(this);
-}
-
-void NotificationBell::mousePressEvent(QMouseEvent* event) {
-  a11y::takeKeyboardOnPress(this, event);
-  QAbstractButton::mousePressEvent(event);
+  a11y::takeKeyboardOnPress(this);
 }
 
 QString NotificationBell::accessibleNameFor(int count) {

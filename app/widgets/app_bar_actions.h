@@ -29,7 +29,6 @@ class NotificationBell : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   bool m_white;

@@ -14,12 +14,8 @@ IconButton::IconButton(AppIcon icon, QColor color, int iconSize, QWidget* parent
   setFixedSize(sizeHint());
   setAttribute(Qt::WA_Hover);
   a11y::activateOnEnter(this);
+  a11y::takeKeyboardOnPress(this);
   applyDefaultName();
-}
-
-void IconButton::mousePressEvent(QMouseEvent* event) {
-  a11y::takeKeyboardOnPress(this, event);
-  QAbstractButton::mousePressEvent(event);
 }
 
 QString IconButton::defaultName(AppIcon icon) {

@@ -37,6 +37,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -247,6 +248,20 @@ class FinanceScreensTest : public QObject {
       QVERIFY(node->actionInterface());
       node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
       QCOMPARE(QApplication::clipboard()->text(), QString::number(id));
+    }
+    // A text cell is read where it is drawn (below the header), under its column's title.
+    QTableWidget* grid = tab->table()->table();
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    const int columns = grid->columnCount();
+    for (const int column : {0, 4}) {
+      QAccessibleInterface* cell = table->child(1 * columns + column);
+      QVERIFY(cell && !cell->object());
+      QCOMPARE(cell->text(QAccessible::Name), tab->table()->cellText(1, column));
+      QCOMPARE(cell->text(QAccessible::Description), grid->horizontalHeaderItem(column)->text());
+      const QRect shown = grid->visualRect(grid->model()->index(1, column));
+      QCOMPARE(cell->rect(), QRect(grid->viewport()->mapToGlobal(shown.topLeft()), shown.size()));
+      QCOMPARE(table->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
+      QCOMPARE(table->indexOfChild(cell), 1 * columns + column);
     }
 
     // The export dialog, opened by keyboard, is a dialog with the keyboard inside.
@@ -616,6 +631,53 @@ class FinanceScreensTest : public QObject {
     f.world->app->router().pop();
     QVERIFY(waitUntil([&] { return f.world->shown<CreateSalesReturnScreen>() == nullptr; }));
     QVERIFY(f.world->shown<SalesReturnRegisterTab>() != nullptr);
+  }
+
+  // The tab strip draws its two tabs and nothing else: whichever tab is current, the padding either
+  // side of each tab's text shows only the panel's background (no stray frame or line of the
+  // platform's tab shape), and a screen reader finds each tab where it is drawn.
+  void tabStripDrawsOnlyItsTabs() {
+    VELTO_REQUIRE_BACKEND();
+    FinanceWorld f;
+    QString why;
+    QVERIFY2(f.start(&why), qPrintable(why));
+    QVERIFY(f.open());
+    FinanceScreen* screen = f.world->shown<FinanceScreen>();
+    QTabBar* bar = screen->tabBar();
+    QCOMPARE(bar->count(), 2);
+    QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(bar);
+    for (int current = 0; current < bar->count(); ++current) {
+      bar->setCurrentIndex(current);
+      QVERIFY(waitUntil([&] {
+        return current == 0 ? f.tab<SalesRegisterTab>() != nullptr : f.tab<SalesReturnRegisterTab>() != nullptr;
+      }));
+      const QImage picture = screen->grab().toImage();
+      const QPoint origin = bar->mapTo(screen, QPoint(0, 0));
+      const QRgb background = picture.pixel(origin.x() + bar->width() + 8, origin.y() + bar->height() / 2);
+      for (int tab = 0; tab < bar->count(); ++tab) {
+        const QRect drawn = bar->tabRect(tab).translated(origin);
+        // Left of the text and right of it (the selected tab's underline below is left out).
+        for (const QRect& padding : {QRect(drawn.left(), drawn.top(), 10, drawn.height() - 4),
+                                     QRect(drawn.right() - 9, drawn.top(), 10, drawn.height() - 4)}) {
+          for (int y = padding.top(); y <= padding.bottom(); ++y) {
+            for (int x = padding.left(); x <= padding.right(); ++x) {
+              QVERIFY2(picture.pixel(x, y) == background,
+                       qPrintable(QStringLiteral("tab %1 (current %2): %3 at %4,%5 of the strip, not the background %6")
+                                      .arg(tab)
+                                      .arg(current)
+                                      .arg(QColor(picture.pixel(x, y)).name(), QString::number(x - origin.x()),
+                                           QString::number(y - origin.y()), QColor(background).name())));
+            }
+          }
+        }
+        QAccessibleInterface* read = strip->child(tab);
+        QVERIFY(read);
+        QCOMPARE(read->rect(), QRect(bar->mapToGlobal(bar->tabRect(tab).topLeft()), bar->tabRect(tab).size()));
+        QCOMPARE(strip->childAt(read->rect().center().x(), read->rect().center().y()), read);
+        QCOMPARE(strip->indexOfChild(read), tab);
+      }
+      savePicture(*screen, "finance", QStringLiteral("finance_tabs_%1.png").arg(current));
+    }
   }
 
   // A register whose load fails says so, with "Try Again" (twice in a row), instead of showing a

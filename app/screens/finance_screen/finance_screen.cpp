@@ -34,8 +34,11 @@ FinanceScreen::FinanceScreen(AppContext& context, QWidget* parent) : QWidget(par
   m_tabs->setAccessibleName(QStringLiteral("Finance registers"));
   m_tabs->addTab(QStringLiteral("Sales Invoice"));
   m_tabs->addTab(QStringLiteral("Sales Return"));
+  // A tab with no border or background of its own would be drawn as the platform's tab shape under
+  // the sheet, whose edge shows as a grey line at the right of "Sales Return".
   m_tabs->setStyleSheet(
-      AppTheme::themed(QStringLiteral("QTabBar::tab { padding: 10px 20px; font-size: 14px; color: %mutedText%; }"
+      AppTheme::themed(QStringLiteral("QTabBar::tab { padding: 10px 20px; font-size: 14px; color: %mutedText%;"
+                                      " background: transparent; border: none; }"
                                       "QTabBar::tab:selected { color: %primary%; font-weight: bold;"
                                       " border-bottom: 3px solid %primary%; }"
                                       "QTabBar:focus { outline: none; }")));
