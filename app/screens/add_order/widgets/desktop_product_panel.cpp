@@ -107,8 +107,7 @@ DesktopProductPanel::DesktopProductPanel(AppContext& context, CartNotifier& cart
   onProductState();
   // The start: products, then the setup data (order types, menus) and the categories of the branch.
   fetchProducts();
-  add_item_parts::fetchBranchData(m_branches, m_setup,
-                                  providers.contains<CategoryBloc>() ? &providers.read<CategoryBloc>() : nullptr);
+  add_item_parts::fetchBranchData(m_branches, m_setup, readIfProvided<CategoryBloc>(providers));
   rebuild();
 }
 
