@@ -52,6 +52,20 @@ struct ConfirmationState {
   QString toString() const { return textForm(Name.text, {{"message", message}, {"id", id}}); }
 };
 
+// `success(message)` when `state` holds the family's Success, `error(message)` when it holds its
+// Error, `orElse()` otherwise.
+template <typename Success, typename Error, typename R, typename State, typename OnSuccess, typename OnError,
+          typename OrElse>
+R messageWhen(const State& state, OnSuccess success, OnError error, OrElse orElse) {
+  if (const auto* s = std::get_if<Success>(&state)) {
+    return success(s->message);
+  }
+  if (const auto* e = std::get_if<Error>(&state)) {
+    return error(e->message);
+  }
+  return orElse();
+}
+
 // The text form of the alternative a family's variant holds, for a family where only some
 // alternatives give their own (those above): they give it, every other one goes to `others`, a
 // callable that takes each of them (one lambda, or an Overloaded of several).

@@ -2,6 +2,7 @@
 
 #include "blocs/branch_bloc/branch_bloc.h"
 #include "blocs/rbac_bloc/rbac_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/network/app_config.h"
 #include "core/router/app_context.h"
@@ -468,8 +469,7 @@ void AppDrawer::rebuild() {
     entries->addWidget(buildPosModeSwitchTile());
   }
   if (!isPosMode && billing && AppConfig::showApplyBilling() && branch) {
-    BillingProfileWatch* watch =
-        providers.contains<BillingProfileWatch>() ? &providers.read<BillingProfileWatch>() : nullptr;
+    BillingProfileWatch* watch = readIfProvided<BillingProfileWatch>(providers);
     entries->addWidget(new ApplyBillingButton(m_context, branch->id, watch, list));
     if (!m_applyBillingPresent) {
       m_applyBillingPresent = true;

@@ -52,6 +52,7 @@
 #include "blocs/stock_in_bloc/stock_in_bloc.h"
 #include "blocs/stock_mutation_bloc/stock_mutation_bloc.h"
 #include "blocs/stock_timeline_bloc/stock_timeline_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/network/graphql_service.h"
 #include "core/services/bill_print_recorder.h"
 #include "core/services/pos_mode_service.h"
@@ -120,7 +121,7 @@ void appBlocProvider(Providers& providers, const InstanceProvider& record) {
         AuthRepo& authRepo = p.read<AuthRepo>();
         StorageService& storage = p.read<StorageService>();
         PosModeService& posMode = p.read<PosModeService>();
-        PosCartStore* cart = p.contains<PosCartStore>() ? &p.read<PosCartStore>() : nullptr;
+        PosCartStore* cart = readIfProvided<PosCartStore>(p);
         return std::make_unique<PosSessionBloc>(authRepo, graphql, posMode, storage, cart);
       },
       [](PosSessionBloc& bloc) { bloc.add(CheckSession{}); });

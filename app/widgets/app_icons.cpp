@@ -16,6 +16,19 @@ QPen stroke(const QColor& color, qreal width = 2.0) {
   return pen;
 }
 
+// A path through `points` in straight lines, closed back to the first point when `closed`.
+QPainterPath linePath(std::initializer_list<QPointF> points, bool closed = false) {
+  QPainterPath path(*points.begin());
+  for (auto point = points.begin() + 1; point != points.end(); ++point) {
+    path.lineTo(*point);
+  }
+  if (closed) {
+    path.closeSubpath();
+  }
+  return path;
+}
+
+// The calendars' page with its rings; leaves the painter filling in `color` for the day marks.
 void calendarFrame(QPainter& p, const QColor& color) {
   p.setPen(stroke(color, 1.8));
   p.setBrush(Qt::NoBrush);
@@ -23,6 +36,8 @@ void calendarFrame(QPainter& p, const QColor& color) {
   p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
   p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
   p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
 }
 
 // The line marks of lists, forms and buttons: 2-unit round strokes on the 24-unit grid (the
@@ -60,13 +75,8 @@ void paintMark(QPainter& p, AppIcon icon, const QColor& color) {
       p.drawPolyline(QPolygonF({QPointF(11, 5), QPointF(4, 12), QPointF(11, 19)}));
       break;
     case AppIcon::Edit: {
-      QPainterPath pencil;
-      pencil.moveTo(4, 20);
-      pencil.lineTo(4.8, 16);
-      pencil.lineTo(15.5, 5.3);
-      pencil.lineTo(18.7, 8.5);
-      pencil.lineTo(8, 19.2);
-      pencil.closeSubpath();
+      const QPainterPath pencil =
+          linePath({QPointF(4, 20), QPointF(4.8, 16), QPointF(15.5, 5.3), QPointF(18.7, 8.5), QPointF(8, 19.2)}, true);
       p.drawPath(pencil);
       p.drawLine(QPointF(13.5, 7.3), QPointF(16.7, 10.5));
       break;
@@ -116,14 +126,9 @@ void paintMark(QPainter& p, AppIcon icon, const QColor& color) {
       }
       break;
     case AppIcon::Folder: {
-      QPainterPath folder;
-      folder.moveTo(2.4, 6.7);
-      folder.lineTo(9.6, 6.7);
-      folder.lineTo(11.5, 8.6);
-      folder.lineTo(21.6, 8.6);
-      folder.lineTo(21.6, 19.2);
-      folder.lineTo(2.4, 19.2);
-      folder.closeSubpath();
+      const QPainterPath folder = linePath({QPointF(2.4, 6.7), QPointF(9.6, 6.7), QPointF(11.5, 8.6),
+                                            QPointF(21.6, 8.6), QPointF(21.6, 19.2), QPointF(2.4, 19.2)},
+                                           true);
       p.drawPath(folder);
       break;
     }
@@ -140,14 +145,8 @@ void paintMark(QPainter& p, AppIcon icon, const QColor& color) {
       p.drawLine(QPointF(7, 9), QPointF(11, 9));
       break;
     case AppIcon::Box: {
-      QPainterPath box;
-      box.moveTo(3, 7);
-      box.lineTo(12, 3);
-      box.lineTo(21, 7);
-      box.lineTo(21, 17);
-      box.lineTo(12, 21);
-      box.lineTo(3, 17);
-      box.closeSubpath();
+      const QPainterPath box = linePath(
+          {QPointF(3, 7), QPointF(12, 3), QPointF(21, 7), QPointF(21, 17), QPointF(12, 21), QPointF(3, 17)}, true);
       p.drawPath(box);
       p.drawLine(QPointF(3, 7), QPointF(12, 11));
       p.drawLine(QPointF(21, 7), QPointF(12, 11));
@@ -325,10 +324,7 @@ void paintDirect(QPainter& p, AppIcon icon, const QRectF& rect, const QColor& co
       p.drawEllipse(QRectF(2, 2, 20, 20));
       p.setPen(stroke(glyph, 2.2));
       p.setBrush(Qt::NoBrush);
-      QPainterPath tick;
-      tick.moveTo(7.2, 12.3);
-      tick.lineTo(10.5, 15.5);
-      tick.lineTo(16.8, 9);
+      const QPainterPath tick = linePath({QPointF(7.2, 12.3), QPointF(10.5, 15.5), QPointF(16.8, 9)});
       p.drawPath(tick);
       break;
     }
@@ -346,11 +342,7 @@ void paintDirect(QPainter& p, AppIcon icon, const QRectF& rect, const QColor& co
       break;
     }
     case AppIcon::Warning: {
-      QPainterPath triangle;
-      triangle.moveTo(12, 3);
-      triangle.lineTo(22, 20.5);
-      triangle.lineTo(2, 20.5);
-      triangle.closeSubpath();
+      const QPainterPath triangle = linePath({QPointF(12, 3), QPointF(22, 20.5), QPointF(2, 20.5)}, true);
       p.setPen(stroke(color, 1.5));
       p.setBrush(color);
       p.drawPath(triangle);
@@ -389,8 +381,6 @@ void paintDirect(QPainter& p, AppIcon icon, const QRectF& rect, const QColor& co
     }
     case AppIcon::Calendar:
       calendarFrame(p, color);
-      p.setPen(Qt::NoPen);
-      p.setBrush(color);
       for (int row = 0; row < 2; ++row) {
         for (int col = 0; col < 3; ++col) {
           p.drawRoundedRect(QRectF(7 + col * 4, 12 + row * 4, 2.2, 2.2), 0.5, 0.5);
@@ -399,20 +389,14 @@ void paintDirect(QPainter& p, AppIcon icon, const QRectF& rect, const QColor& co
       break;
     case AppIcon::CalendarMonth:
       calendarFrame(p, color);
-      p.setPen(Qt::NoPen);
-      p.setBrush(color);
       p.drawRoundedRect(QRectF(7, 12, 10, 5.5), 1, 1);
       break;
     case AppIcon::Today:
       calendarFrame(p, color);
-      p.setPen(Qt::NoPen);
-      p.setBrush(color);
       p.drawRoundedRect(QRectF(7, 12.5, 4.5, 4.5), 1, 1);
       break;
     case AppIcon::DateRange:
       calendarFrame(p, color);
-      p.setPen(Qt::NoPen);
-      p.setBrush(color);
       for (int col = 0; col < 3; ++col) {
         p.drawRoundedRect(QRectF(7 + col * 4, 13, 2.2, 2.2), 0.5, 0.5);
       }
@@ -420,10 +404,7 @@ void paintDirect(QPainter& p, AppIcon icon, const QRectF& rect, const QColor& co
     case AppIcon::History: {
       p.setPen(stroke(color, 1.8));
       p.drawArc(QRectF(3.5, 3.5, 17, 17), 200 * 16, -310 * 16);
-      QPainterPath head;
-      head.moveTo(1.8, 9.5);
-      head.lineTo(4.3, 13.2);
-      head.lineTo(7.3, 10.2);
+      const QPainterPath head = linePath({QPointF(1.8, 9.5), QPointF(4.3, 13.2), QPointF(7.3, 10.2)});
       p.drawPath(head);
       p.drawLine(QPointF(12, 8), QPointF(12, 12.5));
       p.drawLine(QPointF(12, 12.5), QPointF(15, 14.5));
@@ -461,20 +442,15 @@ void paintDirect(QPainter& p, AppIcon icon, const QRectF& rect, const QColor& co
     case AppIcon::ChevronRight: {
       p.setPen(stroke(color, 2.0));
       const qreal dir = icon == AppIcon::ChevronLeft ? 1 : -1;
-      QPainterPath chevron;
-      chevron.moveTo(12 + dir * 3, 6);
-      chevron.lineTo(12 - dir * 3, 12);
-      chevron.lineTo(12 + dir * 3, 18);
+      const QPainterPath chevron =
+          linePath({QPointF(12 + dir * 3, 6), QPointF(12 - dir * 3, 12), QPointF(12 + dir * 3, 18)});
       p.drawPath(chevron);
       break;
     }
     case AppIcon::ArrowForward: {
       p.setPen(stroke(color, 2.0));
       p.drawLine(QPointF(4.5, 12), QPointF(19, 12));
-      QPainterPath head;
-      head.moveTo(13, 6);
-      head.lineTo(19, 12);
-      head.lineTo(13, 18);
+      const QPainterPath head = linePath({QPointF(13, 6), QPointF(19, 12), QPointF(13, 18)});
       p.drawPath(head);
       break;
     }
@@ -484,11 +460,7 @@ void paintDirect(QPainter& p, AppIcon icon, const QRectF& rect, const QColor& co
       p.drawLine(QPointF(9.5, 6.5), QPointF(10, 3.5));
       p.drawLine(QPointF(10, 3.5), QPointF(14, 3.5));
       p.drawLine(QPointF(14, 3.5), QPointF(14.5, 6.5));
-      QPainterPath can;
-      can.moveTo(6, 6.5);
-      can.lineTo(7, 20.5);
-      can.lineTo(17, 20.5);
-      can.lineTo(18, 6.5);
+      const QPainterPath can = linePath({QPointF(6, 6.5), QPointF(7, 20.5), QPointF(17, 20.5), QPointF(18, 6.5)});
       p.drawPath(can);
       p.drawLine(QPointF(10, 10.5), QPointF(10, 16.5));
       p.drawLine(QPointF(14, 10.5), QPointF(14, 16.5));

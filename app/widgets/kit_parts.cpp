@@ -1,5 +1,6 @@
 #include "widgets/kit_parts.h"
 
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/router/app_context.h"
 #include "core/services/connectivity_guard.h"
@@ -42,8 +43,7 @@ QPushButton* textButton(const QString& text, const QColor& colour, QWidget* pare
 }
 
 QCoro::Task<bool> connected(AppContext& context, QPointer<QObject> owner) {
-  ConnectivityService* connectivity =
-      context.providers.contains<ConnectivityService>() ? &context.providers.read<ConnectivityService>() : nullptr;
+  ConnectivityService* connectivity = readIfProvided<ConnectivityService>(context.providers);
   QPointer<QWidget> host(&context.snackbarHost);
   const ConnectivityGuard::ShowError showError = [host](const QString& message) {
     if (host) {

@@ -27,13 +27,7 @@ QString toString(const CategoryState& state);
 // `success(message)` for CategorySuccess, `error(message)` for CategoryError, `orElse()` otherwise.
 template <typename R, typename OnSuccess, typename OnError, typename OrElse>
 R maybeWhen(const CategoryState& state, OnSuccess success, OnError error, OrElse orElse) {
-  if (const auto* s = std::get_if<CategorySuccess>(&state)) {
-    return success(s->message);
-  }
-  if (const auto* e = std::get_if<CategoryError>(&state)) {
-    return error(e->message);
-  }
-  return orElse();
+  return messageWhen<CategorySuccess, CategoryError, R>(state, success, error, orElse);
 }
 
 }  // namespace velto

@@ -55,13 +55,7 @@ QString toString(const PropertyState& state);
 // `success(message)` for PropertySuccess, `error(message)` for PropertyError, `orElse()` otherwise.
 template <typename R, typename OnSuccess, typename OnError, typename OrElse>
 R maybeWhen(const PropertyState& state, OnSuccess success, OnError error, OrElse orElse) {
-  if (const auto* s = std::get_if<PropertySuccess>(&state)) {
-    return success(s->message);
-  }
-  if (const auto* e = std::get_if<PropertyError>(&state)) {
-    return error(e->message);
-  }
-  return orElse();
+  return messageWhen<PropertySuccess, PropertyError, R>(state, success, error, orElse);
 }
 
 // A branch's dining tables and their kinds, and the table writes.

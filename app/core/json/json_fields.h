@@ -210,6 +210,24 @@ struct Codec<QString> {
   static QString text(const QString& value) { return value; }
 };
 
+// A value written as one of a fixed set of texts: `toText` gives its text, `fromText` the value a text
+// stands for (none for any other text). `what` names the kind in the failure: "type error at
+// printer.connectionType: unknown connection type".
+template <typename T, std::optional<T> (*fromText)(const QString&), QString (*toText)(T), const char* what>
+struct TextCodec {
+  static T read(const QJsonValue& value, const QString& at) {
+    if (!value.isString()) {
+      wrongKind(at, "a string", value);
+    }
+    if (const std::optional<T> known = fromText(value.toString())) {
+      return *known;
+    }
+    throw JsonTypeError(QStringLiteral("type error at %1: unknown %2").arg(at, QLatin1String(what)));
+  }
+  static QJsonValue write(T value) { return toText(value); }
+  static QString text(T value) { return toText(value); }
+};
+
 // A nested object kept as it is (its reader is elsewhere).
 template <>
 struct Codec<QJsonObject> {

@@ -7,20 +7,9 @@
 namespace velto {
 
 namespace json {
+constexpr char kInvoiceTypeKind[] = "invoice type";
 template <>
-struct Codec<InvoiceType> {
-  static InvoiceType read(const QJsonValue& value, const QString& at) {
-    if (!value.isString()) {
-      wrongKind(at, "a string", value);
-    }
-    if (const auto type = invoiceTypeFromJson(value.toString())) {
-      return *type;
-    }
-    throw JsonTypeError(QStringLiteral("type error at %1: unknown invoice type").arg(at));
-  }
-  static QJsonValue write(InvoiceType value) { return invoiceTypeToJson(value); }
-  static QString text(InvoiceType value) { return invoiceTypeToJson(value); }
-};
+struct Codec<InvoiceType> : TextCodec<InvoiceType, invoiceTypeFromJson, invoiceTypeToJson, kInvoiceTypeKind> {};
 }  // namespace json
 
 namespace {

@@ -5,20 +5,10 @@
 namespace velto {
 
 namespace json {
+constexpr char kConnectionTypeKind[] = "connection type";
 template <>
-struct Codec<PrinterConnectionType> {
-  static PrinterConnectionType read(const QJsonValue& value, const QString& at) {
-    if (!value.isString()) {
-      wrongKind(at, "a string", value);
-    }
-    if (const auto type = printerConnectionTypeFromJson(value.toString())) {
-      return *type;
-    }
-    throw JsonTypeError(QStringLiteral("type error at %1: unknown connection type").arg(at));
-  }
-  static QJsonValue write(PrinterConnectionType value) { return printerConnectionTypeToJson(value); }
-  static QString text(PrinterConnectionType value) { return printerConnectionTypeToJson(value); }
-};
+struct Codec<PrinterConnectionType> : TextCodec<PrinterConnectionType, printerConnectionTypeFromJson,
+                                                printerConnectionTypeToJson, kConnectionTypeKind> {};
 }  // namespace json
 
 namespace {

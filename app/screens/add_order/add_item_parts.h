@@ -4,9 +4,13 @@
 #include "blocs/category_bloc/category_bloc.h"
 #include "blocs/product_bloc/product_bloc.h"
 #include "blocs/product_setup_bloc/product_setup_bloc.h"
+#include "core/utils/clock.h"
 #include "models/order_item_model/order_item_model.h"
+#include "widgets/icon_button.h"
+#include "widgets/order_ui.h"
 
 #include <QList>
+#include <QSignalBlocker>
 #include <QString>
 
 namespace velto::add_item_parts {
@@ -62,6 +66,18 @@ inline void fetchBranchData(BranchBloc* branches, ProductSetupBloc* setup, Categ
   if (categories) {
     categories->add(FetchCategories{*branchId});
   }
+}
+
+// Empties a product picker's search and its query without announcing the change. A pending debounce
+// would send the text typed before the clear: it goes with the text.
+inline void clearSearch(ClockTimer& debounce, OrderSearchField& search, QString& query) {
+  debounce.stop();
+  if (!search.text().isEmpty()) {
+    const QSignalBlocker quiet(&search);
+    search.setText(QString());
+    search.clearButton()->setVisible(false);
+  }
+  query.clear();
 }
 
 }  // namespace velto::add_item_parts

@@ -209,13 +209,7 @@ void AddItemToOrderScreen::onTextChanged() {
 }
 
 void AddItemToOrderScreen::clearSearch() {
-  m_debounce->stop();
-  if (!m_search->text().isEmpty()) {
-    const QSignalBlocker quiet(m_search);
-    m_search->setText(QString());
-  }
-  m_search->clearButton()->setVisible(false);
-  m_query.clear();
+  add_item_parts::clearSearch(*m_debounce, *m_search, m_query);
   fetchProducts();
   scheduleRebuild();
 }

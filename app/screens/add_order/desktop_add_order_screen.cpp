@@ -31,9 +31,7 @@ namespace velto {
 
 namespace {
 
-OrderCart* orderCart(AppContext& context) {
-  return context.providers.contains<OrderCart>() ? &context.providers.read<OrderCart>() : nullptr;
-}
+OrderCart* orderCart(AppContext& context) { return readIfProvided<OrderCart>(context.providers); }
 
 bool hasVisibleText(const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); }
 

@@ -79,13 +79,6 @@ void focusSoon(QWidget* widget) {
       Qt::QueuedConnection);
 }
 
-QWidget* rule(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFixedHeight(1);
-  line->setProperty("role", QStringLiteral("divider"));
-  return line;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -162,7 +155,7 @@ CheckoutSettlementScreen::CheckoutSettlementScreen(AppContext& context, Checkout
   paintWhite(this);
   auto* column = kit::flushColumn(this);
   column->addWidget(appBar(QStringLiteral("Checkout"), this, [this] { m_context.router.pop(); }));
-  column->addWidget(rule(this));
+  column->addWidget(kit::divider(this));
 
   m_body = new ListPage(QStringLiteral("checkout"), this);
   m_body->setLoadingName(QStringLiteral("Issuing the bill"));
@@ -419,7 +412,7 @@ void CheckoutScreenWrapper::showGate(const QString& title, const QString& messag
   paintWhite(page);
   auto* column = kit::flushColumn(page);
   column->addWidget(appBar(kGateTitle, page, [this] { m_context.router.pop(); }));
-  column->addWidget(rule(page));
+  column->addWidget(kit::divider(page));
   auto* gate = new CheckoutGateScaffold(title, message, button, std::move(action), page);
   column->addWidget(gate, 1);
   setPage(page);

@@ -3,6 +3,7 @@
 
 #include "blocs/pos_session_bloc/pos_cart_store.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
@@ -316,8 +317,7 @@ void PosStaffLoginScreen::restoreSnapshot(QJsonObject snapshot) {
 
 QCoro::Task<> PosStaffLoginScreen::discardSnapshot() {
   const AwaitGuard guard = m_awaits.guard();
-  PosCartStore* cart =
-      m_context.providers.contains<PosCartStore>() ? &m_context.providers.read<PosCartStore>() : nullptr;
+  PosCartStore* cart = readIfProvided<PosCartStore>(m_context.providers);
   if (cart) {
     co_await cart->clearPending();
     cart->setCurrent(std::nullopt);

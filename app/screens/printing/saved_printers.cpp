@@ -7,6 +7,7 @@
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/app_loading_indicator.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/list_page.h"
@@ -34,13 +35,6 @@ QLabel* mutedLabel(const QString& text, QWidget* parent, int pixelSize = 13) {
   label->setStyleSheet(
       AppTheme::themed(QStringLiteral("color: %1; font-size: %2px;")).arg(AppTheme::mutedText.name()).arg(pixelSize));
   return label;
-}
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFixedHeight(1);
-  line->setProperty("role", QStringLiteral("divider"));
-  return line;
 }
 
 }  // namespace
@@ -115,7 +109,7 @@ void SavedPrintersView::rebuild() {
     QList<QWidget*> rows;
     for (qsizetype i = 0; i < m_printers.size(); ++i) {
       if (i > 0) {
-        rows << divider(m_page->rowParent());
+        rows << kit::divider(m_page->rowParent());
       }
       auto* card = new PrinterCard(m_printers.at(i), m_mode == Mode::dialog, m_page->rowParent());
       connect(card, &PrinterCard::chosen, this, &SavedPrintersView::chosen);

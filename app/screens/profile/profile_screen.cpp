@@ -6,6 +6,7 @@
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/pos_session_bloc/pos_session_bloc.h"
 #include "blocs/profile_bloc/profile_bloc.h"
+#include "core/bloc/optional_provider.h"
 #include "core/bloc/providers.h"
 #include "core/logging/log_categories.h"
 #include "core/router/app_context.h"
@@ -546,9 +547,7 @@ void ProfileScreen::openEditName() {
     const QString firstName = form->control(QStringLiteral("firstName"))->value();
     const QString lastName = form->control(QStringLiteral("lastName"))->value();
     QPointer<QWidget> field(firstField);
-    ConnectivityService* connectivity = m_context.providers.contains<ConnectivityService>()
-                                            ? &m_context.providers.read<ConnectivityService>()
-                                            : nullptr;
+    ConnectivityService* connectivity = readIfProvided<ConnectivityService>(m_context.providers);
     QPointer<QWidget> host(&m_context.snackbarHost);
     detach(
         [](QPointer<ProfileScreen> screen, QPointer<QWidget> panelField, ConnectivityService* service,
@@ -648,9 +647,7 @@ void ProfileScreen::openChangePassword() {
           sheet->pop(true);
         }
       }
-      ConnectivityService* connectivity = m_context.providers.contains<ConnectivityService>()
-                                              ? &m_context.providers.read<ConnectivityService>()
-                                              : nullptr;
+      ConnectivityService* connectivity = readIfProvided<ConnectivityService>(m_context.providers);
       QPointer<QWidget> host(&m_context.snackbarHost);
       detach(
           [](QPointer<ProfileScreen> screen, QPointer<QWidget> field, ConnectivityService* service,

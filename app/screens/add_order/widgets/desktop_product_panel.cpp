@@ -107,8 +107,7 @@ DesktopProductPanel::DesktopProductPanel(AppContext& context, CartNotifier& cart
   onProductState();
   // The start: products, then the setup data (order types, menus) and the categories of the branch.
   fetchProducts();
-  add_item_parts::fetchBranchData(m_branches, m_setup,
-                                  providers.contains<CategoryBloc>() ? &providers.read<CategoryBloc>() : nullptr);
+  add_item_parts::fetchBranchData(m_branches, m_setup, readIfProvided<CategoryBloc>(providers));
   rebuild();
 }
 
@@ -141,14 +140,7 @@ void DesktopProductPanel::onTextChanged(const QString&) {
 }
 
 void DesktopProductPanel::clearSearch() {
-  // A pending debounce would send the text typed before the clear: it goes with the text.
-  m_debounce->stop();
-  if (!m_search->text().isEmpty()) {
-    const QSignalBlocker quiet(m_search);
-    m_search->setText(QString());
-    m_search->clearButton()->setVisible(false);
-  }
-  m_query.clear();
+  add_item_parts::clearSearch(*m_debounce, *m_search, m_query);
   fetchProducts();
   scheduleRebuild();
 }

@@ -2,12 +2,12 @@
 #include "widgets/app_icons.h"
 #include "widgets/kit_text.h"
 
+#include "widgets/kit_form.h"
 #include "widgets/kit_layout.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/vertical_scroll_area.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -16,15 +16,6 @@
 #include <algorithm>
 
 namespace velto {
-
-namespace {
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFixedHeight(1);
-  line->setProperty("role", QStringLiteral("divider"));
-  return line;
-}
-}  // namespace
 
 VariantSelectionSheet::VariantSelectionSheet(ProductModel product, QList<OrderItemModel> existingLines,
                                              ConfirmAction onConfirm, QWidget* parent)
@@ -43,9 +34,9 @@ VariantSelectionSheet::VariantSelectionSheet(ProductModel product, QList<OrderIt
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* column = kit::flushColumn(this);
   column->addWidget(buildHeader());
-  column->addWidget(divider(this));
+  column->addWidget(kit::divider(this));
   column->addWidget(buildBody(), 1);
-  column->addWidget(divider(this));
+  column->addWidget(kit::divider(this));
   column->addWidget(buildFooter());
   refresh();
 }
