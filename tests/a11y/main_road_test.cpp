@@ -32,9 +32,11 @@
 #include "themes/app_theme.h"
 #include "widgets/app_bar_actions.h"
 #include "widgets/catalogue_product_ui.h"
+#include "widgets/list_page.h"
 #include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
+#include "widgets/silent_loading_bar.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -460,9 +462,27 @@ class RoadPrinter {
 
 namespace {
 
-// Waits until the window's controls stay the same over a few turns of the event loop: a screen that
-// shows what it holds and then its own fresh read builds its rows again.
+// Whether a screen under `host` says that it is still reading: a list loading, or the bar of a
+// background refresh of a list already shown running (its answer builds the rows again).
+bool stillReading(QWidget* host) {
+  for (const SilentLoadingBar* bar : host->findChildren<SilentLoadingBar*>()) {
+    if (bar->isVisible() && bar->isLoading()) {
+      return true;
+    }
+  }
+  for (const ListPage* page : host->findChildren<ListPage*>()) {
+    if (page->isVisible() && page->view() == ListPage::View::Loading) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Waits until the screen has ended its reads and then until the window's controls stay the same
+// over a few turns of the event loop: a screen that shows what it holds and then its own fresh read
+// builds its rows again once the answer is in, however long that takes.
 void settle(QWidget* host) {
+  waitUntil([host] { return !stillReading(host); }, std::chrono::seconds(30));
   const auto controls = [host] {
     QList<QObject*> objects;
     for (QAccessibleInterface* node : AccessibleTree(host).interactive()) {
@@ -539,6 +559,11 @@ void walkScreen(RoadWalk& walk, AppWorld& world, const WalkedScreen& screen) {
   settle(host);
   walk.read(screen.where);
   walk.tabRound(screen.where, host, false);
+  // What was read and Tabbed round is what the screen shows once its reads are in, not rows that
+  // its own late answer replaced while the walk went through them.
+  if (stillReading(host)) {
+    walk.fail(screen.where + QStringLiteral(": read and Tabbed round while the screen was still reading"));
+  }
   if (!screen.picture.isEmpty() &&
       walk.tabTo([&screen](const QString& n) { return n.startsWith(screen.shows); }, screen.where)) {
     savePicture(*host, screen.picture);
@@ -1348,6 +1373,13 @@ class MainRoadTest : public QObject {
     backend.addFault(QJsonObject{{QStringLiteral("operation"), QStringLiteral("GetBranchActivityLog")},
                                  {QStringLiteral("delayMs"), 1500}});
     for (const WalkedScreen& screen : walkedScreens()) {
+      if (screen.where == QStringLiteral("notifications")) {
+        // The notifications are in: the board and then the screen read them again, the screen
+        // showing them meanwhile, and the answers, late here, build every card anew.
+        backend.addFault(QJsonObject{{QStringLiteral("operation"), QStringLiteral("GetNotificationsByBranch")},
+                                     {QStringLiteral("delayMs"), 5000},
+                                     {QStringLiteral("failNext"), 2}});
+      }
       walkScreen(walk, world, screen);
     }
 

@@ -171,6 +171,37 @@ class NotificationStateTest : public QObject {
     QCOMPARE(rig.seen.first(), NotificationState{NotificationLoading{}});
   }
 
+  // Answers that arrive out of order: the list shown is the one of the newest read, and a mark
+  // changes the list that is shown when its answer arrives, not the one shown when it was asked.
+  void answersOutOfOrder() {
+    BlocRig rig;
+    rig.repo.lists[1] = {notification(1)};
+    rig.fetch(1);
+    // A slow read (the board's) and then a quick one (the screen's), the first marked read between.
+    rig.repo.fetchDelays = {1000ms, 0ms};
+    rig.bloc.add(FetchNotifications{1});
+    rig.repo.lists[1] = {notification(1, NotificationModel::kRead)};
+    rig.bloc.add(FetchNotifications{1});
+    drainEventLoop(10ms);
+    const NotificationState newest{NotificationLoaded{rig.repo.lists[1], false}};
+    QCOMPARE(rig.bloc.state(), newest);
+    rig.clock.advance(1000ms);
+    drainEventLoop(10ms);
+    QCOMPARE(rig.bloc.state(), newest);
+    QCOMPARE(rig.bloc.unreadCount(), 0);
+
+    // A mark answered after a read that brought a new notification keeps the new one.
+    rig.repo.lists[1] = {notification(2), notification(1, NotificationModel::kRead)};
+    rig.repo.markDelays = {1000ms};
+    rig.bloc.add(MarkAsRead{1});
+    rig.bloc.add(FetchNotifications{1});
+    drainEventLoop(10ms);
+    rig.clock.advance(1000ms);
+    drainEventLoop(10ms);
+    QCOMPARE(rig.bloc.state(), (NotificationState{NotificationLoaded{rig.repo.lists[1], false}}));
+    QCOMPARE(rig.bloc.unreadCount(), 1);
+  }
+
   // Marking one acts only on a loaded list, replaces the item by the server's answer, and swallows
   // failures.
   void marking() {

@@ -1,12 +1,15 @@
 #pragma once
 
 // Notifications as the server sends them, and a repository whose answers a test sets.
+#include "core/utils/clock.h"
 #include "repositories/notification_repo/notification_repo.h"
 
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 
+#include <chrono>
+#include <deque>
 #include <exception>
 
 namespace velto::test {
@@ -31,6 +34,9 @@ inline NotificationModel notification(qint64 id, const QString& status = QString
 }
 
 // A repository whose answers the test sets: the list of each branch, failures, the mark-all answer.
+// A fetch answers with the list as it was when asked, after the next of `fetchDelays` on the
+// current clock (at once when none is left), so that answers can arrive out of order; so does a
+// mark, after the next of `markDelays`.
 class ScriptedNotificationRepo : public NotificationRepo {
  public:
   explicit ScriptedNotificationRepo(GraphQLService& graphql) : NotificationRepo(graphql) {}
@@ -40,7 +46,11 @@ class ScriptedNotificationRepo : public NotificationRepo {
     if (fetchFailure) {
       std::rethrow_exception(fetchFailure);
     }
-    co_return lists.value(branchId);
+    QList<NotificationModel> answer = lists.value(branchId);
+    if (const std::chrono::milliseconds delay = next(fetchDelays); delay.count() > 0) {
+      co_await Clock::current().sleep(delay);
+    }
+    co_return answer;
   }
   QCoro::Task<NotificationModel> markAsRead(qint64 id) override {
     marks << id;
@@ -48,6 +58,9 @@ class ScriptedNotificationRepo : public NotificationRepo {
       std::rethrow_exception(markFailure);
     }
     NotificationModel marked = notification(id, NotificationModel::kRead);
+    if (const std::chrono::milliseconds delay = next(markDelays); delay.count() > 0) {
+      co_await Clock::current().sleep(delay);
+    }
     co_return marked;
   }
   QCoro::Task<bool> markAllAsRead(qint64 branchId) override {
@@ -62,6 +75,18 @@ class ScriptedNotificationRepo : public NotificationRepo {
   QList<qint64> fetches;
   QList<qint64> marks;
   QList<qint64> markAlls;
+  std::deque<std::chrono::milliseconds> fetchDelays;
+  std::deque<std::chrono::milliseconds> markDelays;
+
+ private:
+  static std::chrono::milliseconds next(std::deque<std::chrono::milliseconds>& delays) {
+    if (delays.empty()) {
+      return std::chrono::milliseconds(0);
+    }
+    const std::chrono::milliseconds delay = delays.front();
+    delays.pop_front();
+    return delay;
+  }
 };
 
 }  // namespace velto::test

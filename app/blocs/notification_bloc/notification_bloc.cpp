@@ -20,7 +20,8 @@ NotificationBloc::NotificationBloc(NotificationRepo& repo, QObject* parent)
 }
 
 QCoro::Task<> NotificationBloc::onFetch(FetchNotifications event) {
-  const AwaitGuard guard = m_awaits.guard();
+  // A newer read makes this one moot: its answer, which may arrive last, is older.
+  const AwaitGuard guard = m_awaits.newest();
   const auto* held = std::get_if<NotificationLoaded>(&state());
   if (held && m_lastBranchId == event.branchId) {
     emit(held->copyWith(std::nullopt, true));
@@ -51,19 +52,23 @@ QCoro::Task<> NotificationBloc::onMarkAsRead(MarkAsRead event) {
   if (!held) {
     co_return;
   }
-  const NotificationLoaded start = *held;
   try {
     const NotificationModel marked = co_await m_repo.markAsRead(event.notificationId);
     if (!guard) {
       co_return;
     }
-    QList<NotificationModel> list = start.notifications;
+    // The answer changes the list shown now: a read that ended meanwhile may have brought another.
+    const auto* shown = std::get_if<NotificationLoaded>(&state());
+    if (!shown) {
+      co_return;
+    }
+    QList<NotificationModel> list = shown->notifications;
     for (NotificationModel& item : list) {
       if (item.id == marked.id) {
         item = marked;
       }
     }
-    emit(NotificationLoaded{std::move(list), start.isRefreshing});
+    emit(NotificationLoaded{std::move(list), shown->isRefreshing});
   } catch (const std::exception& error) {
     qCInfo(lcNotification) << "marking a notification read failed:" << error.what();
   }
