@@ -1103,6 +1103,65 @@ void orderTabsAsTree(QWidget* root) {
   }
 }
 
+namespace {
+
+// Notes, for the whole application, whether its last input was a key or a press of the mouse (or a
+// touch, or a pen).
+class LastInputWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool byKey() const { return m_byKey; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        m_byKey = true;
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::TouchBegin:
+      case QEvent::TabletPress:
+        m_byKey = false;
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool m_byKey = false;
+};
+
+QPointer<LastInputWatch>& lastInputWatch() {
+  static QPointer<LastInputWatch> watch;
+  return watch;
+}
+
+}  // namespace
+
+void noteLastInput() {
+  if (!lastInputWatch() && qApp) {
+    auto* watch = new LastInputWatch(qApp);
+    qApp->installEventFilter(watch);
+    lastInputWatch() = watch;
+  }
+}
+
+bool showsFocusRing(Qt::FocusReason reason) {
+  switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+      return true;
+    case Qt::MouseFocusReason:
+      return false;
+    default:
+      return lastInputWatch() && lastInputWatch()->byKey();
+  }
+}
+
 QColor focusRingColor() { return AppTheme::primary; }
 
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color) {

@@ -116,6 +116,15 @@ void popUpMenu(QMenu* menu, QWidget* opener, const QString& name);
 // screen reader tells the rows of a list apart.
 inline QString actionsFor(const QString& whose) { return QStringLiteral("Actions for ") + whose; }
 
+// Whether a control that gets the keyboard for `reason` shows its focus ring: always when a key
+// moved the keyboard there (Tab, Shift+Tab, a shortcut), never after a click on it; when the program
+// moved it (Enter on "Try Again" that leads on to the next control, a sheet that closes), only when
+// the application's last input was a key rather than a press of the mouse or a touch.
+bool showsFocusRing(Qt::FocusReason reason);
+// Starts noting whether the application's last input was a key (once per application; the kit's
+// controls that decide on their ring call it as they are made).
+void noteLastInput();
+
 // The kit's keyboard focus ring: a 2-pixel rounded outline inside `rect`.
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color = QColor());
 QColor focusRingColor();

@@ -3,16 +3,21 @@
 #include "core/router/navigator.h"
 #include "themes/app_theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/ad_date_picker.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_layout.h"
 #include "widgets/kit_text.h"
+#include "widgets/text_field_base.h"
 #include "widgets/vertical_scroll_area.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -309,6 +314,62 @@ void ChoiceField::setError(const std::optional<QString>& message) {
   m_message->setVisible(message.has_value());
   AppTheme::setRole(m_combo, QStringLiteral("choiceBox"), message ? QStringLiteral("error") : QString());
   m_combo->setAccessibleDescription(message.value_or(QString()));
+}
+
+namespace {
+
+// The field that `stop` (a Tab stop under `root`) is the editor of, when that field shows an error:
+// a text field's editor, a date field, a choice's drop-down.
+QWidget* fieldInError(QWidget* stop, const QWidget* root) {
+  if (auto* date = qobject_cast<AdDatePicker*>(stop)) {
+    return date->errorText() ? date : nullptr;
+  }
+  for (QWidget* up = stop->parentWidget(); up && up != root->parentWidget(); up = up->parentWidget()) {
+    if (auto* text = qobject_cast<TextFieldBase*>(up)) {
+      const bool editor = stop == text->lineEdit() || stop == static_cast<QWidget*>(text->textEdit());
+      return editor && text->shownError() ? text : nullptr;
+    }
+    if (auto* choice = qobject_cast<ChoiceField*>(up)) {
+      return stop == choice->comboBox() && choice->error() ? choice : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+QWidget* focusFirstError(QWidget* root) {
+  if (!root) {
+    return nullptr;
+  }
+  QWidget* at = root;
+  for (int guard = 0; guard < 20000; ++guard) {
+    at = at->nextInFocusChain();
+    if (!at || at == root) {
+      break;
+    }
+    if (!root->isAncestorOf(at) || !(at->focusPolicy() & Qt::TabFocus) || !at->isVisible() || !at->isEnabled()) {
+      continue;
+    }
+    QWidget* field = fieldInError(at, root);
+    if (!field) {
+      continue;
+    }
+    for (QWidget* up = field->parentWidget(); up; up = up->parentWidget()) {
+      auto* scroll = qobject_cast<QScrollArea*>(up);
+      if (scroll && scroll->widget() && scroll->widget()->isAncestorOf(field)) {
+        // The messages just shown change the fields' heights: lay them out before measuring.
+        if (QLayout* column = scroll->widget()->layout()) {
+          column->activate();
+        }
+        scroll->ensureWidgetVisible(field, 20, 20);
+        break;
+      }
+    }
+    at->setFocus(Qt::OtherFocusReason);
+    return at;
+  }
+  return nullptr;
 }
 
 ItemRows itemRows(const QString& namePrefix, QWidget* parent) {

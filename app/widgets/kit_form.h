@@ -61,6 +61,12 @@ TitleBar panelTitleBar(const QString& title, const QString& titleName, QWidget* 
 // for its data only when it is seen. Nothing runs once the widget is gone.
 void onFirstShow(QWidget* widget, std::function<void()> run);
 
+// After a refused submission: the first field under `root` that shows an error, in Tab order (a text
+// field, a date field, a choice), gets the keyboard and is scrolled into view, so that the keyboard
+// and a screen reader are where the form must be mended (the error is read with the field). Returns
+// the control given the keyboard; null when no field under `root` shows an error.
+QWidget* focusFirstError(QWidget* root);
+
 // A scroll area over `content` that lets it take the full width.
 QScrollArea* scrollArea(QWidget* content, QWidget* parent);
 

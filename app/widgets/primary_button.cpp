@@ -24,6 +24,7 @@ PrimaryButton::PrimaryButton(QString label, Options options, QWidget* parent)
   setFont(AppTheme::font(15, QFont::Bold));
   setFocusPolicy(Qt::StrongFocus);
   a11y::activateOnEnter(this);
+  a11y::noteLastInput();
   if (m_options.width) {
     setFixedWidth(*m_options.width);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -119,9 +120,7 @@ void PrimaryButton::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void PrimaryButton::focusInEvent(QFocusEvent* event) {
-  const Qt::FocusReason reason = event->reason();
-  m_focusRingVisible =
-      reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+  m_focusRingVisible = a11y::showsFocusRing(event->reason());
   QAbstractButton::focusInEvent(event);
 }
 

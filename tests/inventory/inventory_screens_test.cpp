@@ -25,6 +25,7 @@
 #include "shell/main_app.h"
 #include "shell/router/app_router.h"
 #include "support/a11y_fixture.h"
+#include "support/accessible_tree.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -708,8 +709,14 @@ class InventoryScreensTest : public QObject {
     pressEnter(sheet->createButton());  // no supplier, no date
     QCOMPARE(sheet->supplierField()->shownError(), std::optional<QString>(QStringLiteral("Required")));
     QCOMPARE(sheet->dateField()->errorText(), std::optional<QString>(QStringLiteral("Required")));
-    QVERIFY(backend.journal(QStringLiteral("CreateStockInBatch")).isEmpty());
+    // The keyboard goes to the first field in error, read with its error; then to the next one.
+    QCOMPARE(QApplication::focusWidget(), sheet->supplierField()->lineEdit());
+    QCOMPARE(test::focusedDescription(), QStringLiteral("Required"));
     typeInto(sheet->supplierField(), QStringLiteral("Valley Traders"));
+    pressEnter(sheet->createButton());
+    QCOMPARE(QApplication::focusWidget(), sheet->dateField());
+    QCOMPARE(test::focusedDescription(), QStringLiteral("Required"));
+    QVERIFY(backend.journal(QStringLiteral("CreateStockInBatch")).isEmpty());
     typeInto(sheet->billField(), QStringLiteral("VT-7"));
     sheet->dateField()->controller()->setText(QStringLiteral("2026-03-01"));
     QVERIFY(world.picture(QStringLiteral("stock_in_batch_sheet.png")));
@@ -1100,6 +1107,8 @@ class InventoryScreensTest : public QObject {
     QVERIFY(ModalSheet::of(sheet)->isAncestorOf(QApplication::focusWidget()));
     pressEnter(sheet->createButton());  // no date
     QCOMPARE(sheet->dateField()->errorText(), std::optional<QString>(QStringLiteral("Required")));
+    QCOMPARE(QApplication::focusWidget(), sheet->dateField());
+    QCOMPARE(test::focusedDescription(), QStringLiteral("Required"));
     QVERIFY(backend.journal(QStringLiteral("CreateStockClosingBatch")).isEmpty());
     sheet->dateField()->controller()->setText(QStringLiteral("2026-03-02"));
     typeInto(sheet->noteField(), QStringLiteral("Night count"));

@@ -16,6 +16,7 @@
 #include "screens/branch_settings/setup_branch_billing_profile_screen.h"
 #include "screens/branch_settings/state_wait.h"
 #include "shell/router/app_router.h"
+#include "support/accessible_tree.h"
 #include "support/await.h"
 #include "support/core_fixtures.h"
 #include "support/fake_channel.h"
@@ -34,6 +35,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -439,6 +442,50 @@ class BillingProfileTest : public QObject {
     hitEnter(screen->button(QStringLiteral("Edit Profile")));
     QVERIFY(waitUntil([&] { return screen->field(QStringLiteral("cbmsPassword")) != nullptr; }));
     QCOMPARE(screen->field(QStringLiteral("cbmsPassword"))->text(), QString());
+  }
+
+  // A refused profile takes the keyboard from "Save Profile" to the first field in error, in reading
+  // order, scrolled into sight and read with its error; nothing is sent.
+  void aRefusedProfileTakesTheKeyboardToItsFirstError_data() {
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("nothing typed") << QStringList{} << "businessNameEn"
+                                   << "required";
+    QTest::newRow("a name") << QStringList{"businessNameEn"} << "panNumber"
+                            << "PAN is required";
+    QTest::newRow("all but the reference")
+        << QStringList{"businessNameEn", "panNumber", "branchCode", "branchName", "businessAddress"}
+        << "irdBranchRegistrationRef"
+        << "required";
+  }
+  void aRefusedProfileTakesTheKeyboardToItsFirstError() {
+    QFETCH(QStringList, typed);
+    QFETCH(QString, focused);
+    QFETCH(QString, error);
+    Holder h;
+    Scene scene(h);
+    auto* screen = scene.open<SetupBranchBillingProfileScreen>(QStringLiteral("/setup-branch-billing-profile"), 2);
+    QVERIFY(screen);
+    QApplication::setActiveWindow(&scene.window);
+    QVERIFY(QTest::qWaitForWindowActive(&scene.window));
+    QVERIFY(waitUntil([&] { return screen->button(QStringLiteral("Setup Billing Profile")) != nullptr; }));
+    hitEnter(screen->button(QStringLiteral("Setup Billing Profile")));
+    QVERIFY(waitUntil([&] { return screen->field(QStringLiteral("panNumber")) != nullptr; }));
+    for (const QString& control : typed) {
+      typeText(screen->field(control)->lineEdit(), QStringLiteral("601234567"));
+    }
+    // The user is at the foot of the form, on its button.
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("billing_profile_form"));
+    QVERIFY(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    hitEnter(screen->submitButton());
+    QLineEdit* line = screen->field(focused)->lineEdit();
+    QCOMPARE(QApplication::focusWidget(), line);
+    QCOMPARE(test::focusedDescription(), error);
+    QVERIFY(scroll->viewport()->rect().contains(
+        QRect(screen->field(focused)->mapTo(scroll->viewport(), QPoint(0, 0)), screen->field(focused)->size())));
+    QVERIFY(h.repo.inputs.isEmpty() && !screen->isSubmitting());
   }
 
   void linkScreen() {

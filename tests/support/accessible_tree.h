@@ -135,4 +135,12 @@ inline QString focusedName() {
   return node ? node->text(QAccessible::Name) : focused->objectName();
 }
 
+// The accessible description of whatever has the keyboard focus: what a screen reader reads after
+// its name (a field's error, say).
+inline QString focusedDescription() {
+  QWidget* focused = QApplication::focusWidget();
+  QAccessibleInterface* node = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+  return node ? node->text(QAccessible::Description) : QString();
+}
+
 }  // namespace velto::test

@@ -136,6 +136,39 @@ class WidgetKitTest : public QObject {
     QCOMPARE(presses, 2);
   }
 
+  // A button the program gives the keyboard to (Enter on "Try Again" leads it on to the next control)
+  // shows its focus ring when the last input was a key, and not after a click.
+  void primaryButtonRingFollowsTheLastInput() {
+    auto window = test::makeWindow(360, 200);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto* next = new PrimaryButton("Save", PrimaryButton::Options{.onPressed = [] {}});
+    auto* again = new PrimaryButton(
+        "Try Again", PrimaryButton::Options{.onPressed = [&next] { next->setFocus(Qt::OtherFocusReason); }});
+    layout->addWidget(again);
+    layout->addWidget(next);
+    QCoreApplication::processEvents();  // the buttons show
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const QImage bare = next->grab().toImage();
+
+    again->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(again, Qt::Key_Return);
+    QVERIFY(next->hasFocus());
+    QVERIFY2(test::differIn(next->grab().toImage(), bare, next->rect()), "no ring after Enter");
+
+    click(again);
+    QVERIFY(next->hasFocus());
+    QVERIFY2(!test::differIn(next->grab().toImage(), bare, next->rect()), "a ring after a click");
+
+    // A key again (Tab back and forth) and the ring is back.
+    QTest::keyClick(next, Qt::Key_Backtab);
+    QVERIFY(again->hasFocus());
+    QTest::keyClick(again, Qt::Key_Space);
+    QVERIFY(next->hasFocus());
+    QVERIFY(test::differIn(next->grab().toImage(), bare, next->rect()));
+  }
+
   // One submission at a time: a second begin is refused while one is under way; an attempt that
   // returns early frees the form, one that was kept leaves it to the outcome; the driven button
   // shows it and ignores presses meanwhile.

@@ -10,6 +10,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/list_page.h"
@@ -505,6 +506,7 @@ void SetupBranchBillingProfileScreen::submit() {
   FormGroup* group = form();
   if (!group->valid()) {
     group->markAllAsTouched();
+    kit::focusFirstError(m_formPage);
     return;
   }
   const Switches values = switches();

@@ -43,7 +43,13 @@ StockClosingBatchSheet::StockClosingBatchSheet(TextEditingController* date, Text
                               std::move(onSubmit));
 }
 
-bool StockClosingBatchSheet::validate() { return m_date->validate(); }
+bool StockClosingBatchSheet::validate() {
+  if (!m_date->validate()) {
+    kit::focusFirstError(this);
+    return false;
+  }
+  return true;
+}
 
 StockClosingFormScreen::StockClosingFormScreen(AppContext& context, QWidget* parent)
     : StockBatchForm(context,

@@ -26,6 +26,7 @@ class StockClosingBatchSheet : public QWidget {
  public:
   StockClosingBatchSheet(TextEditingController* date, TextEditingController* note, std::function<void()> onSubmit,
                          QWidget* parent = nullptr);
+  // Shows each field's error; the first field in error gets the keyboard. True when all pass.
   bool validate();
   AdDatePicker* dateField() const { return m_date; }
   CustomTextField* noteField() const { return m_note; }

@@ -63,6 +63,9 @@ StockInBatchSheet::StockInBatchSheet(TextEditingController* supplier, TextEditin
 bool StockInBatchSheet::validate() {
   const bool supplier = m_supplier->validate();
   const bool date = m_date->validate();
+  if (!supplier || !date) {
+    kit::focusFirstError(this);
+  }
   return supplier && date;
 }
 

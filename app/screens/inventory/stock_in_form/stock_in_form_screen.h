@@ -23,6 +23,7 @@ class StockInBatchSheet : public QWidget {
  public:
   StockInBatchSheet(TextEditingController* supplier, TextEditingController* bill, TextEditingController* order,
                     TextEditingController* date, std::function<void()> onSubmit, QWidget* parent = nullptr);
+  // Shows each field's error; the first field in error gets the keyboard. True when all pass.
   bool validate();
   CustomTextField* supplierField() const { return m_supplier; }
   CustomTextField* billField() const { return m_bill; }
