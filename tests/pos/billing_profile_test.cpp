@@ -384,11 +384,20 @@ class BillingProfileTest : public QObject {
     Scene scene(h);
     auto* screen = scene.open<UpdateCbmsCredentialsScreen>(QStringLiteral("/update-cbms-credentials"), 2);
     QVERIFY(screen);
+    QApplication::setActiveWindow(&scene.window);
+    QVERIFY(QTest::qWaitForWindowActive(&scene.window));
+    // Refused, the keyboard goes from the button to the first field in error, read with its error.
+    typeText(screen->usernameField()->lineEdit(), QStringLiteral("mart-cbms"));
+    hitEnter(screen->submitButton());
+    QCOMPARE(QApplication::focusWidget(), screen->passwordField()->lineEdit());
+    QCOMPARE(test::focusedDescription(), QStringLiteral("required"));
     // A user name of blanks is refused under the field; nothing is sent.
     typeText(screen->usernameField()->lineEdit(), QStringLiteral("   "));
     typeText(screen->passwordField()->lineEdit(), QStringLiteral(" pw 1 "));
     hitEnter(screen->submitButton());
     QCOMPARE(screen->usernameField()->shownError(), std::optional<QString>("required"));
+    QCOMPARE(QApplication::focusWidget(), screen->usernameField()->lineEdit());
+    QCOMPARE(test::focusedDescription(), QStringLiteral("required"));
     QVERIFY(h.repo.calls.isEmpty());
     QVERIFY(screen->passwordField()->isObscured());
     QVERIFY(savePng(scene.window, QStringLiteral("cbms_credentials.png")));

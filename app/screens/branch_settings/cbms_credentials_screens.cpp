@@ -9,6 +9,7 @@
 #include "themes/app_theme.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/list_page.h"
@@ -108,6 +109,7 @@ void UpdateCbmsCredentialsScreen::submit() {
   }
   if (!m_form->valid()) {
     m_form->markAllAsTouched();
+    kit::focusFirstError(this);
     return;
   }
   m_submitting = true;
