@@ -517,10 +517,21 @@ class BillingProfileTest : public QObject {
     QCOMPARE(picker->count(), 2);
     QCOMPARE(picker->itemText(0), QStringLiteral("Unknown Branch"));
     QCOMPARE(picker->itemText(1), QStringLiteral("Velto Mart"));
+    QApplication::setActiveWindow(&scene.window);
+    QVERIFY(QTest::qWaitForWindowActive(&scene.window));
     hitEnter(screen->submitButton());
     QCOMPARE(screen->field(QStringLiteral("branchCode"))->shownError(),
              std::optional<QString>("Branch code is required"));
     QCOMPARE(screen->field(QStringLiteral("businessAddress"))->shownError(), std::optional<QString>("required"));
+    // Refused, the keyboard goes from the button to the first field in error, read with its error:
+    // the branch picker, then, with a branch chosen, the branch code.
+    QCOMPARE(QApplication::focusWidget(), picker);
+    QCOMPARE(test::focusedDescription(), QStringLiteral("required"));
+    picker->setCurrentIndex(1);
+    hitEnter(screen->submitButton());
+    QCOMPARE(QApplication::focusWidget(), screen->field(QStringLiteral("branchCode"))->lineEdit());
+    QCOMPARE(test::focusedDescription(), QStringLiteral("Branch code is required"));
+    QCOMPARE(picker->accessibleDescription(), QString());
     typeText(screen->field(QStringLiteral("branchCode"))->lineEdit(), QStringLiteral(" VM-002 "));
     typeText(screen->field(QStringLiteral("businessAddress"))->lineEdit(), QStringLiteral("Lakeside, Pokhara"));
     typeText(screen->field(QStringLiteral("irdBranchRegistrationRef"))->lineEdit(), QStringLiteral("IRD-2"));
