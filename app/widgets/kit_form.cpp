@@ -318,9 +318,15 @@ void ChoiceField::setError(const std::optional<QString>& message) {
 
 namespace {
 
+// Set by markFieldError on a control that shows an error of its own.
+constexpr char kMarkedError[] = "veltoFieldError";
+
 // The field that `stop` (a Tab stop under `root`) is the editor of, when that field shows an error:
-// a text field's editor, a date field, a choice's drop-down.
+// a text field's editor, a date field, a choice's drop-down, a control marked by markFieldError.
 QWidget* fieldInError(QWidget* stop, const QWidget* root) {
+  if (stop->property(kMarkedError).toBool()) {
+    return stop;
+  }
   if (auto* date = qobject_cast<AdDatePicker*>(stop)) {
     return date->errorText() ? date : nullptr;
   }
@@ -337,6 +343,11 @@ QWidget* fieldInError(QWidget* stop, const QWidget* root) {
 }
 
 }  // namespace
+
+void markFieldError(QWidget* control, const std::optional<QString>& message) {
+  control->setProperty(kMarkedError, message.has_value());
+  control->setAccessibleDescription(message.value_or(QString()));
+}
 
 QWidget* focusFirstError(QWidget* root) {
   if (!root) {

@@ -62,10 +62,15 @@ TitleBar panelTitleBar(const QString& title, const QString& titleName, QWidget* 
 void onFirstShow(QWidget* widget, std::function<void()> run);
 
 // After a refused submission: the first field under `root` that shows an error, in Tab order (a text
-// field, a date field, a choice), gets the keyboard and is scrolled into view, so that the keyboard
+// field, a date field, a choice, a marked control), gets the keyboard and is scrolled into view, so that the keyboard
 // and a screen reader are where the form must be mended (the error is read with the field). Returns
 // the control given the keyboard; null when no field under `root` shows an error.
 QWidget* focusFirstError(QWidget* root);
+
+// For a Tab stop the kit does not build a field around (a bare drop-down with its own message line):
+// marks `control` as showing `message` as its error, or none. The error is read with the control, and
+// focusFirstError counts it as a field in error.
+void markFieldError(QWidget* control, const std::optional<QString>& message);
 
 // A scroll area over `content` that lets it take the full width.
 QScrollArea* scrollArea(QWidget* content, QWidget* parent);

@@ -2,6 +2,7 @@
 // however hurriedly it is confirmed.
 #include "screens/profile/profile_screen.h"
 #include "shell/router/app_router.h"
+#include "support/accessible_tree.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -44,6 +45,12 @@ void typeIntoProfileField(ReactiveInputField* field, const QString& text) {
 // Gives the owner a photo (at an address that serves nothing), so that it can be removed, and opens
 // the profile as a user does, from the app bar's avatar (a sheet over the board): once its tiles and
 // the photo's Remove show. Null when it does not show.
+// The keyboard is on `field`, whose error is read with it.
+bool keyboardOnError(ReactiveInputField* field) {
+  return QApplication::focusWidget() == field->lineEdit() && field->shownError() &&
+         test::focusedDescription() == *field->shownError();
+}
+
 ProfileScreen* openProfileWithPhoto(BackendLauncher& backend, AppWorld& world) {
   for (const QJsonValue& user : backend.control("GET", QStringLiteral("/records/users"))["records"].toArray()) {
     if (user["email"].toString() == QLatin1String("owner@velto.test")) {
@@ -126,9 +133,15 @@ class ProfileScreenTest : public QObject {
     QVERIFY(namePanel);
     const QList<ReactiveInputField*> names = namePanel->findChildren<ReactiveInputField*>();
     QCOMPARE(names.size(), 2);
-    typeIntoProfileField(names.at(0), QStringLiteral("Dipesh"));
     const QPointer<PrimaryButton> saveName = namePanel->findChild<PrimaryButton*>(QStringLiteral("edit_save"));
     QVERIFY(saveName);
+    // Refused without a last name: the keyboard goes from the button to that field, read with its error.
+    const QString lastName = names.at(1)->text();
+    typeIntoProfileField(names.at(1), QString());
+    pressEnter(saveName);
+    QVERIFY(keyboardOnError(names.at(1)));
+    typeIntoProfileField(names.at(1), lastName);
+    typeIntoProfileField(names.at(0), QStringLiteral("Dipesh"));
     pressEnter(saveName);
     if (saveName) {
       pressEnter(saveName);
@@ -185,12 +198,21 @@ class ProfileScreenTest : public QObject {
       QVERIFY(passwordPanel);
       const QList<ReactiveInputField*> passwords = passwordPanel->findChildren<ReactiveInputField*>();
       QCOMPARE(passwords.size(), 3);
-      typeIntoProfileField(passwords.at(0), QStringLiteral("Velto@123"));
-      typeIntoProfileField(passwords.at(1), QStringLiteral("Velto@456"));
-      typeIntoProfileField(passwords.at(2), QStringLiteral("Velto@456"));
       const QPointer<PrimaryButton> savePassword =
           passwordPanel->findChild<PrimaryButton*>(QStringLiteral("edit_save"));
       QVERIFY(savePassword);
+      if (sent == 1) {
+        // Refused with nothing typed, then with the current password only: each time the keyboard
+        // goes to the first field in error.
+        pressEnter(savePassword);
+        QVERIFY(keyboardOnError(passwords.at(0)));
+        typeIntoProfileField(passwords.at(0), QStringLiteral("Velto@123"));
+        pressEnter(savePassword);
+        QVERIFY(keyboardOnError(passwords.at(1)));
+      }
+      typeIntoProfileField(passwords.at(0), QStringLiteral("Velto@123"));
+      typeIntoProfileField(passwords.at(1), QStringLiteral("Velto@456"));
+      typeIntoProfileField(passwords.at(2), QStringLiteral("Velto@456"));
       QCOMPARE(pressTwiceAndConfirm([&] {
                  if (savePassword) {
                    pressEnter(savePassword);

@@ -13,6 +13,7 @@
 #include "screens/branch/branch_selection_screen.h"
 #include "screens/branch/branch_type_bottom_sheet.h"
 #include "shell/router/app_router.h"
+#include "support/accessible_tree.h"
 #include "support/await.h"
 #include "support/picture.h"
 #include "support/test_registry.h"
@@ -222,6 +223,42 @@ class BranchScreensTest : public QObject {
     await(form->submit());
     QVERIFY(waitUntil([&] { return scene.repo.calls.contains("edit"); }));
     QCOMPARE(scene.repo.sentCountry, 1);
+  }
+
+  // A refused form takes the keyboard from its button to the first field in error, in Tab order, read
+  // with its error; nothing is sent.
+  void aRefusedFormTakesTheKeyboardToItsFirstError_data() {
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<bool>("withCountry");
+    QTest::addColumn<QString>("focused");  // the accessible name of the control given the keyboard
+    QTest::addColumn<QString>("error");
+    QTest::newRow("new, nothing typed") << false << true << "Branch Name"
+                                        << "Branch name is required";
+    QTest::newRow("edit, no country") << true << false << "Country"
+                                      << "Required";
+    QTest::newRow("edit, no address, long phone") << true << true << "Address"
+                                                  << "Address is required";
+  }
+  void aRefusedFormTakesTheKeyboardToItsFirstError() {
+    QFETCH(bool, edit);
+    QFETCH(bool, withCountry);
+    QFETCH(QString, focused);
+    QFETCH(QString, error);
+    ScreenScene scene;
+    BranchModel branch = storedBranch();
+    if (!withCountry) {
+      branch.countryId.reset();
+    }
+    BranchCreationScreen* form =
+        scene.form(edit ? std::nullopt : std::optional(branchType(1, "Restaurant", "RESTAURANT")),
+                   edit ? std::optional(branch) : std::nullopt);
+    QApplication::setActiveWindow(&scene.window);
+    QVERIFY(QTest::qWaitForWindowActive(&scene.window));
+    form->submitButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->submitButton(), Qt::Key_Return);
+    QVERIFY2(waitUntil([&] { return test::focusedName() == focused; }), qPrintable(test::focusedName()));
+    QCOMPARE(test::focusedDescription(), error);
+    QVERIFY(!scene.repo.calls.contains("edit") && !scene.repo.calls.contains("create"));
   }
 
   // Without the countries the country-derived parts stay blank even with a country set.

@@ -384,11 +384,20 @@ class BillingProfileTest : public QObject {
     Scene scene(h);
     auto* screen = scene.open<UpdateCbmsCredentialsScreen>(QStringLiteral("/update-cbms-credentials"), 2);
     QVERIFY(screen);
+    QApplication::setActiveWindow(&scene.window);
+    QVERIFY(QTest::qWaitForWindowActive(&scene.window));
+    // Refused, the keyboard goes from the button to the first field in error, read with its error.
+    typeText(screen->usernameField()->lineEdit(), QStringLiteral("mart-cbms"));
+    hitEnter(screen->submitButton());
+    QCOMPARE(QApplication::focusWidget(), screen->passwordField()->lineEdit());
+    QCOMPARE(test::focusedDescription(), QStringLiteral("required"));
     // A user name of blanks is refused under the field; nothing is sent.
     typeText(screen->usernameField()->lineEdit(), QStringLiteral("   "));
     typeText(screen->passwordField()->lineEdit(), QStringLiteral(" pw 1 "));
     hitEnter(screen->submitButton());
     QCOMPARE(screen->usernameField()->shownError(), std::optional<QString>("required"));
+    QCOMPARE(QApplication::focusWidget(), screen->usernameField()->lineEdit());
+    QCOMPARE(test::focusedDescription(), QStringLiteral("required"));
     QVERIFY(h.repo.calls.isEmpty());
     QVERIFY(screen->passwordField()->isObscured());
     QVERIFY(savePng(scene.window, QStringLiteral("cbms_credentials.png")));
@@ -508,10 +517,21 @@ class BillingProfileTest : public QObject {
     QCOMPARE(picker->count(), 2);
     QCOMPARE(picker->itemText(0), QStringLiteral("Unknown Branch"));
     QCOMPARE(picker->itemText(1), QStringLiteral("Velto Mart"));
+    QApplication::setActiveWindow(&scene.window);
+    QVERIFY(QTest::qWaitForWindowActive(&scene.window));
     hitEnter(screen->submitButton());
     QCOMPARE(screen->field(QStringLiteral("branchCode"))->shownError(),
              std::optional<QString>("Branch code is required"));
     QCOMPARE(screen->field(QStringLiteral("businessAddress"))->shownError(), std::optional<QString>("required"));
+    // Refused, the keyboard goes from the button to the first field in error, read with its error:
+    // the branch picker, then, with a branch chosen, the branch code.
+    QCOMPARE(QApplication::focusWidget(), picker);
+    QCOMPARE(test::focusedDescription(), QStringLiteral("required"));
+    picker->setCurrentIndex(1);
+    hitEnter(screen->submitButton());
+    QCOMPARE(QApplication::focusWidget(), screen->field(QStringLiteral("branchCode"))->lineEdit());
+    QCOMPARE(test::focusedDescription(), QStringLiteral("Branch code is required"));
+    QCOMPARE(picker->accessibleDescription(), QString());
     typeText(screen->field(QStringLiteral("branchCode"))->lineEdit(), QStringLiteral(" VM-002 "));
     typeText(screen->field(QStringLiteral("businessAddress"))->lineEdit(), QStringLiteral("Lakeside, Pokhara"));
     typeText(screen->field(QStringLiteral("irdBranchRegistrationRef"))->lineEdit(), QStringLiteral("IRD-2"));

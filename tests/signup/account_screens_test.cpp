@@ -10,6 +10,7 @@
 #include "screens/signup/signup_screen.h"
 #include "shell/router/app_router.h"
 #include "shell/signup_routes.h"
+#include "support/accessible_tree.h"
 #include "support/auth_fixture.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -116,6 +117,18 @@ void type(TextFieldBase* field, const QString& text) {
 }
 
 QString shownError(const TextFieldBase* field) { return field->shownError().value_or(QString()); }
+
+// Enter on a page's button, as the keyboard presses it.
+void pressEnterOn(QWidget* button) {
+  button->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(button, Qt::Key_Return);
+}
+
+// The keyboard is on `field`, whose error is read with it.
+bool keyboardOnError(TextFieldBase* field) {
+  return QApplication::focusWidget() == field->lineEdit() && !shownError(field).isEmpty() &&
+         test::focusedDescription() == shownError(field);
+}
 }  // namespace
 
 class AccountScreensTest : public QObject {
@@ -283,8 +296,12 @@ class AccountScreensTest : public QObject {
     scene.router->push(QStringLiteral("/reset-password"));
     auto* emailPage = scene.page<ResetPasswordScreen>();
     QVERIFY(emailPage);
-    emailPage->submit();
+    QApplication::setActiveWindow(&scene.window);
+    QVERIFY(QTest::qWaitForWindowActive(&scene.window));
+    // Each page refused by Enter on its button takes the keyboard to its first field in error.
+    pressEnterOn(emailPage->continueButton());
     QCOMPARE(shownError(emailPage->emailField()), QStringLiteral("required"));
+    QVERIFY(keyboardOnError(emailPage->emailField()));
     type(emailPage->emailField(), QStringLiteral("owner@velto"));
     QCOMPARE(shownError(emailPage->emailField()), QStringLiteral("email"));
     QCOMPARE(
@@ -297,6 +314,8 @@ class AccountScreensTest : public QObject {
     auto* codePage = scene.page<ResetPasswordVerifyScreen>();
     QVERIFY(codePage);
     QVERIFY(codePage->countdownLabel()->text().contains(QStringLiteral("03:00s")));
+    pressEnterOn(codePage->verifyButton());
+    QVERIFY(keyboardOnError(codePage->codeField()));
 
     type(codePage->codeField(), QStringLiteral("000001"));
     codePage->verify();
@@ -319,8 +338,12 @@ class AccountScreensTest : public QObject {
     QVERIFY(passwordPage);
 
     const QString fresh = QStringLiteral("Fresh@2026");
+    pressEnterOn(passwordPage->resetButton());
+    QVERIFY(keyboardOnError(passwordPage->newPasswordField()));
     type(passwordPage->newPasswordField(), fresh);
     QCOMPARE(shownError(passwordPage->confirmField()), QStringLiteral("mustMatch"));
+    pressEnterOn(passwordPage->resetButton());
+    QVERIFY(keyboardOnError(passwordPage->confirmField()));
     QVERIFY(passwordPage->newPasswordField()->isObscured() && passwordPage->confirmField()->isObscured());
     QCOMPARE(scene.notShown(QStringLiteral("enter_new_password_screen.png"),
                             {QStringLiteral("Set New Password"), QStringLiteral("New Password"),

@@ -295,6 +295,7 @@ void CountryField::refreshError() {
   m_message->setText(show ? QStringLiteral("Required") : QString());
   m_message->setVisible(show);
   m_frame->setError(show);
+  kit::markFieldError(m_combo, show ? std::optional<QString>(m_message->text()) : std::nullopt);
 }
 
 bool CountryField::eventFilter(QObject* watched, QEvent* event) {
@@ -657,6 +658,7 @@ QCoro::Task<> BranchCreationScreen::submit() {
   }
   if (!m_form->valid()) {
     m_form->markAllAsTouched();
+    kit::focusFirstError(this);
     co_return;
   }
   const auto value = [this](const char* name) { return m_form->control(QString::fromLatin1(name))->value(); };

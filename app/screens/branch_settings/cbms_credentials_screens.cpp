@@ -9,6 +9,7 @@
 #include "themes/app_theme.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_layout.h"
 #include "widgets/kit_parts.h"
 #include "widgets/list_page.h"
@@ -108,6 +109,7 @@ void UpdateCbmsCredentialsScreen::submit() {
   }
   if (!m_form->valid()) {
     m_form->markAllAsTouched();
+    kit::focusFirstError(this);
     return;
   }
   m_submitting = true;
@@ -175,10 +177,11 @@ LinkBranchToEntityScreen::LinkBranchToEntityScreen(AppContext& context, qint64 b
   connect(m_branches, &QComboBox::currentIndexChanged, this, [this, branchControl](int index) {
     branchControl->setValue(index < 0 ? QString() : m_branches->itemData(index).toString());
   });
-  connect(branchControl, &FormControl::statusChanged, pickerError, [branchControl, pickerError] {
+  connect(branchControl, &FormControl::statusChanged, pickerError, [this, branchControl, pickerError] {
     const bool shown = branchControl->showErrors();
     pickerError->setText(shown ? QStringLiteral("required") : QString());
     pickerError->setVisible(shown);
+    kit::markFieldError(m_branches, shown ? std::optional<QString>(pickerError->text()) : std::nullopt);
   });
 
   auto add = [&](const QString& control, const QString& label, const QString& hint, ValidationMessages texts = {}) {
@@ -249,6 +252,7 @@ void LinkBranchToEntityScreen::submit() {
   }
   if (!m_form->valid()) {
     m_form->markAllAsTouched();
+    kit::focusFirstError(this);
     return;
   }
   const qint64 chosen = m_form->control(QStringLiteral("branchId"))->value().toLongLong();

@@ -22,6 +22,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/brand.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_layout.h"
 #include "widgets/network_avatar.h"
 #include "widgets/pos_ui.h"
@@ -537,6 +538,7 @@ void ProfileScreen::openEditName() {
     }
     if (!form->valid()) {
       form->markAllAsTouched();
+      kit::focusFirstError(firstField->parentWidget());
       return;
     }
     // One change at a time: a second press while one is on its way is dropped.
@@ -624,6 +626,7 @@ void ProfileScreen::openChangePassword() {
     }
     if (!form->valid()) {
       form->markAllAsTouched();
+      kit::focusFirstError(current->parentWidget());
       return;
     }
     // One change at a time, from its question to the request: a second press is dropped.

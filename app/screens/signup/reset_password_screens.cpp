@@ -7,6 +7,7 @@
 #include "core/utils/otp_countdown.h"
 #include "themes/app_theme.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_form.h"
 #include "widgets/primary_button.h"
 
 #include <QHBoxLayout>
@@ -63,6 +64,7 @@ void ResetPasswordScreen::submit() {
   AccountForm& form = m_bloc.emailForm();
   if (!form.valid()) {
     form.markAllAsTouched();
+    kit::focusFirstError(this);
     return;
   }
   m_bloc.add(SubmitEmail{form.value(ResetPasswordBloc::kEmail)});
@@ -129,6 +131,7 @@ void ResetPasswordVerifyScreen::verify() {
   AccountForm& form = m_bloc.otpForm();
   if (!form.valid()) {
     form.markAllAsTouched();
+    kit::focusFirstError(this);
     return;
   }
   bool ok = false;
@@ -218,6 +221,7 @@ void EnterNewPasswordScreen::submit() {
   AccountForm& form = m_bloc.passwordForm();
   if (!form.valid()) {
     form.markAllAsTouched();
+    kit::focusFirstError(this);
     return;
   }
   m_bloc.add(
