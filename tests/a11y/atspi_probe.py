@@ -266,14 +266,16 @@ def nodes(what=()):
 
 
 def describe(nodes_):
-    """What a test reads of each object: name, role, description, actions, box and states."""
+    """What a test reads of each object: name, path (the same while the object lives), role,
+    description, actions, box and states."""
     read([node for node in nodes_ if node.name is None], ("name",))
     read([node for node in nodes_ if node.box is None], ("box",))
     read(nodes_, ("description", "actions"))
     entries = []
     for node in nodes_:
         entries.append({
-            "name": node.name or "", "role": node.role_text(), "description": node.description or "",
+            "name": node.name or "", "path": node.path, "role": node.role_text(),
+            "description": node.description or "",
             "actions": node.actions or [], "box": node.box,
             "focused": node.has(pyatspi.STATE_FOCUSED), "focusable": node.has(pyatspi.STATE_FOCUSABLE),
             "enabled": node.has(pyatspi.STATE_ENABLED), "checkable": node.has(pyatspi.STATE_CHECKABLE),

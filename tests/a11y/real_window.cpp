@@ -266,14 +266,48 @@ QString RealWindow::programOutput() {
   return QString::fromLocal8Bit(m_programOutput.right(4000));
 }
 
-void RealWindow::key(const QString& keys) {
+void RealWindow::sendKeys(const QString& keys) {
   QProcess xdotool;
   xdotool.setProcessEnvironment(environment());
   xdotool.start(QStringLiteral("xdotool"),
                 {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), keys});
   xdotool.waitForFinished(10000);
+}
+
+void RealWindow::key(const QString& keys) {
+  sendKeys(keys);
   // The program handles the key on its own time: give it a moment before it is read again.
   waitFor([] { return false; }, std::chrono::milliseconds(150));
+}
+
+namespace {
+
+// Which objects a reading of the focus found (the same object keeps its path while it lives).
+QStringList focusPaths(const QJsonArray& focused) {
+  QStringList paths;
+  for (const QJsonValue& node : focused) {
+    paths << node.toObject().value(QStringLiteral("path")).toString();
+  }
+  return paths;
+}
+
+}  // namespace
+
+QJsonArray RealWindow::moveFocus(const QString& keys, std::optional<QJsonArray> from, std::chrono::milliseconds limit) {
+  const QStringList before = focusPaths(from ? *from : focused());
+  sendKeys(keys);
+  // The key reaches the program's event loop on the program's own time, and a busy machine can
+  // keep it there longer than any fixed pause: the focus is read until the key has moved it. A
+  // reading takes several trips to the program, and a move between two of them shows neither
+  // object focused, or both: such a reading is taken again (what stays so is given at the limit).
+  QJsonArray now;
+  waitFor(
+      [&] {
+        now = focused();
+        return focusPaths(now) != before && !nameOf(now).startsWith(QLatin1Char('<'));
+      },
+      limit);
+  return now;
 }
 
 void RealWindow::type(const QString& text) {
@@ -342,8 +376,9 @@ QJsonValue RealWindow::probe(const QString& command) {
 
 QJsonArray RealWindow::focused() { return probe(QStringLiteral("focused")).toArray(); }
 
-QString RealWindow::focusedName() {
-  const QJsonArray all = focused();
+QString RealWindow::focusedName() { return nameOf(focused()); }
+
+QString RealWindow::nameOf(const QJsonArray& all) {
   if (all.size() == 1) {
     return all.first().toObject().value(QStringLiteral("name")).toString();
   }
@@ -368,8 +403,9 @@ QString RealWindow::focusedName() {
   return QStringLiteral("<%1 objects: %2>").arg(all.size()).arg(names.join(QStringLiteral(" | ")));
 }
 
-QJsonObject RealWindow::focusedObject() {
-  const QJsonArray all = focused();
+QJsonObject RealWindow::focusedObject() { return objectOf(focused()); }
+
+QJsonObject RealWindow::objectOf(const QJsonArray& all) {
   if (all.size() == 1) {
     return all.first().toObject();
   }
@@ -382,8 +418,9 @@ QJsonObject RealWindow::focusedObject() {
 
 bool RealWindow::tabToMatching(const std::function<bool(const QJsonObject&)>& wanted, QStringList* passed, int limit,
                                const QString& keys) {
+  QJsonArray reading = focused();
   for (int i = 0; i <= limit; ++i) {
-    const QJsonObject now = focusedObject();
+    const QJsonObject now = objectOf(reading);
     if (passed) {
       *passed << now.value(QStringLiteral("name")).toString();
     }
@@ -391,7 +428,7 @@ bool RealWindow::tabToMatching(const std::function<bool(const QJsonObject&)>& wa
       return true;
     }
     if (i < limit) {
-      key(keys);
+      reading = moveFocus(keys, reading);
     }
   }
   return false;
@@ -406,8 +443,9 @@ bool RealWindow::doAction(const QString& name, const QString& action) {
 }
 
 bool RealWindow::tabTo(const QString& name, QStringList* passed, int limit, const QString& keys) {
+  QJsonArray reading = focused();
   for (int i = 0; i <= limit; ++i) {
-    const QString now = focusedName();
+    const QString now = nameOf(reading);
     if (passed) {
       *passed << now;
     }
@@ -415,7 +453,7 @@ bool RealWindow::tabTo(const QString& name, QStringList* passed, int limit, cons
       return true;
     }
     if (i < limit) {
-      key(keys);
+      reading = moveFocus(keys, reading);
     }
   }
   return false;

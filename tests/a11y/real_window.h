@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velto::test {
 
@@ -51,6 +52,12 @@ class RealWindow {
 
   // Real key presses, as xdotool names them ("Tab", "shift+Tab", "F6", "Return", "ctrl+Tab").
   void key(const QString& keys);
+  // Presses `keys` that move the keyboard focus ("Tab", "shift+Tab", "F6") and waits until the
+  // program has moved it: until the objects that say they have the focus are others than `from`
+  // (a reading of focused() taken before the press; read first when not given), or `limit` passes
+  // (a press that moved nothing). Gives the reading that ended the wait, as focused() does.
+  QJsonArray moveFocus(const QString& keys, std::optional<QJsonArray> from = std::nullopt,
+                       std::chrono::milliseconds limit = std::chrono::seconds(5));
   void type(const QString& text);
   // A double click of the left button at `at` (screen pixels), its two clicks 120 ms apart.
   void doubleClick(QPoint at);
@@ -71,6 +78,9 @@ class RealWindow {
 
   // The one focused object (a list's current item rather than the list); empty when none or several.
   QJsonObject focusedObject();
+  // What focusedName() and focusedObject() make of a reading of focused().
+  static QString nameOf(const QJsonArray& focused);
+  static QJsonObject objectOf(const QJsonArray& focused);
   // Presses `keys` until the focused object meets `wanted`; the names passed on the way.
   bool tabToMatching(const std::function<bool(const QJsonObject&)>& wanted, QStringList* passed = nullptr,
                      int limit = 80, const QString& keys = QStringLiteral("Tab"));
@@ -98,6 +108,8 @@ class RealWindow {
 
  private:
   bool fail(const QString& why);
+  // Sends `keys` through the X server and returns once xdotool has (not once the program has them).
+  void sendKeys(const QString& keys);
   QProcessEnvironment environment() const;
   // A process of the drive: in the drive's own process group, which ends with the drive.
   std::unique_ptr<QProcess> driveProcess() const;

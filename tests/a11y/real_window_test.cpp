@@ -417,9 +417,10 @@ class RealWindowTest : public QObject {
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
     QStringList forward;
+    QJsonArray focus = program.focused();
     for (int i = 0; i < 90; ++i) {
-      program.key(QStringLiteral("Tab"));
-      const QString now = program.focusedName();
+      focus = program.moveFocus(QStringLiteral("Tab"), focus);
+      const QString now = RealWindow::nameOf(focus);
       QVERIFY2(!now.startsWith(QLatin1Char('<')),
                qPrintable(
                    QStringLiteral("after %1 Tabs: %2 (%3)").arg(i + 1).arg(now, forward.join(QStringLiteral(" | ")))));
@@ -465,18 +466,16 @@ class RealWindowTest : public QObject {
 
     // F6 from the board goes into the drawer, F6 again back to where the board had the keyboard.
     DRIVE_STEP(drive, drive.to(QStringLiteral("Search orders by customer name"), 80));
-    program.key(QStringLiteral("F6"));
-    const QString inDrawer = program.focusedName();
+    const QString inDrawer = RealWindow::nameOf(program.moveFocus(QStringLiteral("F6")));
     QVERIFY2(drawer.contains(inDrawer), qPrintable(inDrawer));
     if (test::picturesWanted()) {
       QVERIFY(program.savePicture(
           QDir(realWindowPictures())
               .filePath(QStringLiteral("board-drawer-focused-%1x%2.png").arg(window.width()).arg(window.height()))));
     }
-    program.key(QStringLiteral("F6"));
-    QCOMPARE(program.focusedName(), QStringLiteral("Search orders by customer name"));
-    program.key(QStringLiteral("shift+F6"));
-    QCOMPARE(program.focusedName(), inDrawer);
+    QCOMPARE(RealWindow::nameOf(program.moveFocus(QStringLiteral("F6"))),
+             QStringLiteral("Search orders by customer name"));
+    QCOMPARE(RealWindow::nameOf(program.moveFocus(QStringLiteral("shift+F6"))), inDrawer);
 
     // The drawer's branch selector pushes "Select Branch": the keyboard is on its Back button, and
     // Escape goes back to the board.
