@@ -123,6 +123,14 @@ void staffLogIn(PosStaffLoginScreen* screen, const QString& email, const QString
   pressEnter(screen->loginButton());
 }
 
+// Enter on the devices page's add button: the registration dialog it opens, null when none opens.
+AppConfirmDialog* openRegistration(const World& world, DevicesScreen* devices) {
+  pressEnter(devices->addButton());
+  AppConfirmDialog* registration = nullptr;
+  waitUntil([&] { return (registration = world.shown<AppConfirmDialog>(QStringLiteral("RegisterDeviceDialog"))); });
+  return registration;
+}
+
 bool isRole(const World& world, MemberRole role) {
   const auto* success = std::get_if<RbacSuccess>(&world.providers().read<RbacBloc>().state());
   return success && success->role == role;
@@ -273,10 +281,8 @@ class PosFlowTest : public QObject {
       return devices && devices->addButton()->isVisible();
     }));
     QVERIFY(devices->registerThisButton()->isVisible());
-    pressEnter(devices->addButton());
-    AppConfirmDialog* registration = nullptr;
-    QVERIFY(waitUntil(
-        [&] { return (registration = world.shown<AppConfirmDialog>(QStringLiteral("RegisterDeviceDialog"))); }));
+    AppConfirmDialog* registration = openRegistration(world, devices);
+    QVERIFY(registration);
     auto* name = registration->findChild<CustomTextField*>(QStringLiteral("register_device_name"));
     QVERIFY(name);
     // A name of blanks keeps the dialog open and sends nothing.
@@ -625,10 +631,8 @@ class PosFlowTest : public QObject {
                      : "nothing");
 
     devices->addButton()->setFocus(Qt::TabFocusReason);
-    pressEnter(devices->addButton());
-    AppConfirmDialog* registration = nullptr;
-    QVERIFY(waitUntil(
-        [&] { return (registration = world.shown<AppConfirmDialog>(QStringLiteral("RegisterDeviceDialog"))); }));
+    AppConfirmDialog* registration = openRegistration(world, devices);
+    QVERIFY(registration);
     auto* name = registration->findChild<CustomTextField*>(QStringLiteral("register_device_name"));
     QVERIFY(name);
     type(name->lineEdit(), QStringLiteral("Front Counter"));
