@@ -1,4 +1,5 @@
-// The log-in page: validation, the server's sentence in a snackbar, and its picture.
+// The log-in page: validation (and where it leaves the keyboard), the server's sentence in a snackbar,
+// and its picture.
 #include "screens/login/login_screen.h"
 #include "blocs/auth_bloc/auth_bloc.h"
 #include "blocs/branch_bloc/branch_bloc.h"
@@ -9,6 +10,7 @@
 #include "repositories/branch_repo/branch_repo.h"
 #include "repositories/notification_repo/notification_repo.h"
 #include "repositories/profile_repo/user_repo.h"
+#include "support/accessible_tree.h"
 #include "support/auth_fixture.h"
 #include "support/await.h"
 #include "support/picture.h"
@@ -17,6 +19,7 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/primary_button.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,40 +56,52 @@ class LoginScreenTest : public QObject {
  private Q_SLOTS:
   // The page is drawn with the application's theme, as the application applies it at start.
   void initTestCase() { AppTheme::apply(*qApp); }
+  // Each case is sent by Enter, on the button or in the password field; a refused form takes the
+  // keyboard to its first field in error, which reads its message with its name.
   void validatesAsTyped_data() {
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("enterInPassword");
     QTest::addColumn<QString>("emailMessage");
     QTest::addColumn<QString>("passwordMessage");
     QTest::newRow("empty") << ""
-                           << "" << LoginScreen::kEmailRequired << LoginScreen::kPasswordRequired;
+                           << "" << false << LoginScreen::kEmailRequired << LoginScreen::kPasswordRequired;
     QTest::newRow("no dot in domain") << "a@velto"
-                                      << "secret1" << LoginScreen::kEmailInvalid << "";
+                                      << "secret1" << true << LoginScreen::kEmailInvalid << "";
     QTest::newRow("one-letter ending") << "a@velto.t"
-                                       << "secret1" << LoginScreen::kEmailInvalid << "";
+                                       << "secret1" << false << LoginScreen::kEmailInvalid << "";
     QTest::newRow("dots and plus") << "first.last+pos@mail.velto.np"
-                                   << "secret"
-                                   << ""
+                                   << "secret" << false << ""
                                    << "";
     QTest::newRow("blank around") << " a@velto.test "
-                                  << "secret1" << LoginScreen::kEmailInvalid << "";
+                                  << "secret1" << true << LoginScreen::kEmailInvalid << "";
     QTest::newRow("five characters") << "a@velto.test"
-                                     << "12345"
-                                     << "" << LoginScreen::kPasswordTooShort;
+                                     << "12345" << false << "" << LoginScreen::kPasswordTooShort;
   }
   void validatesAsTyped() {
     QFETCH(QString, email);
     QFETCH(QString, password);
+    QFETCH(bool, enterInPassword);
     QFETCH(QString, emailMessage);
     QFETCH(QString, passwordMessage);
     LoginPage page;
+    QApplication::setActiveWindow(&page.window);
+    QVERIFY(QTest::qWaitForWindowActive(&page.window));
     page.type(email, password);
-    page.screen->submit();
+    QWidget* pressed = enterInPassword ? static_cast<QWidget*>(page.screen->passwordField())
+                                       : static_cast<QWidget*>(page.screen->loginButton());
+    pressed->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pressed, Qt::Key_Return);
     QCOMPARE(page.screen->emailError()->isVisible() ? page.screen->emailError()->text() : QString(), emailMessage);
     QCOMPARE(page.screen->passwordError()->isVisible() ? page.screen->passwordError()->text() : QString(),
              passwordMessage);
     const bool valid = emailMessage.isEmpty() && passwordMessage.isEmpty();
     QCOMPARE(std::holds_alternative<LoginLoading>(page.screen->loginBloc().state()), valid);
+    if (!valid) {
+      QLineEdit* first = emailMessage.isEmpty() ? page.screen->passwordField() : page.screen->emailField();
+      QCOMPARE(QApplication::focusWidget(), first);
+      QCOMPARE(test::focusedDescription(), emailMessage.isEmpty() ? passwordMessage : emailMessage);
+    }
   }
 
   // A wrong password: the server's sentence in an error snackbar, the form kept, no sign-in. A

@@ -6,6 +6,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/primary_button.h"
@@ -54,7 +55,10 @@ QLabel* errorLabel(QWidget* parent) {
 
 void showFieldError(QLineEdit* field, QLabel* label, const QString& message) {
   label->setText(message);
-  field->setAccessibleDescription(message.isEmpty() ? QStringLiteral("required") : message);
+  kit::markFieldError(field, message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+  if (message.isEmpty()) {
+    field->setAccessibleDescription(QStringLiteral("required"));
+  }
   label->setVisible(!message.isEmpty());
   field->setProperty("invalid", !message.isEmpty());
   field->style()->unpolish(field);
@@ -279,6 +283,7 @@ void LoginScreen::submit() {
   showFieldError(m_email, m_emailError, emailMessage);
   showFieldError(m_password, m_passwordError, passwordMessage);
   if (!emailMessage.isEmpty() || !passwordMessage.isEmpty()) {
+    kit::focusFirstError(this);
     return;
   }
   m_loginBloc->add(LoginButtonPressed{m_email->text().trimmed(), m_password->text()});
