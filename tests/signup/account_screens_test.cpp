@@ -26,10 +26,14 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include "themes/app_theme.h"
 
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace velto;
 using namespace std::chrono_literals;
@@ -129,6 +133,23 @@ bool keyboardOnError(TextFieldBase* field) {
   return QApplication::focusWidget() == field->lineEdit() && !shownError(field).isEmpty() &&
          test::focusedDescription() == shownError(field);
 }
+
+// The scroll area that `widget` is in.
+QScrollArea* scrollAreaOf(QWidget* widget) {
+  for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+      return scroll;
+    }
+  }
+  return nullptr;
+}
+
+// The whole of `widget` is in sight in its scroll area.
+bool inSight(QWidget* widget) {
+  QScrollArea* scroll = scrollAreaOf(widget);
+  QWidget* view = scroll ? scroll->viewport() : nullptr;
+  return view && view->rect().contains(QRect(widget->mapTo(view, QPoint(0, 0)), widget->size()));
+}
 }  // namespace
 
 class AccountScreensTest : public QObject {
@@ -153,7 +174,9 @@ class AccountScreensTest : public QObject {
   }
 
   // The sign-up page's checks run on "Sign up" only, on the text as typed; a form that passes them
-  // with two different passwords shows a snackbar; nothing is sent unless all pass.
+  // with two different passwords shows a snackbar; nothing is sent unless all pass. Refused by its
+  // checks from the button at the foot of the page (by Enter, the page scrolled down to it), the form
+  // takes the keyboard to its first field in error, in sight, read with its message.
   void signupChecks_data() {
     QTest::addColumn<QStringList>("typed");     // first, last, e-mail, password, confirmation
     QTest::addColumn<QStringList>("messages");  // under the same five fields
@@ -192,9 +215,25 @@ class AccountScreensTest : public QObject {
       type(fields[i], typed[i]);
     }
     QCOMPARE(shownError(fields[0]), QString());  // nothing is checked while typing
-    screen->submit();
+    QApplication::setActiveWindow(&scene.window);
+    QVERIFY(QTest::qWaitForWindowActive(&scene.window));
+    pressEnterOn(screen->signupButton());
     for (int i = 0; i < fields.size(); ++i) {
       QCOMPARE(shownError(fields[i]), messages[i]);
+    }
+    const qsizetype firstInError =
+        std::find_if(messages.begin(), messages.end(), [](const QString& each) { return !each.isEmpty(); }) -
+        messages.begin();
+    if (firstInError < fields.size()) {
+      QVERIFY(keyboardOnError(fields[firstInError]));
+      // Again from the foot of the page, its messages shown: the field is brought into sight.
+      QScrollArea* scroll = scrollAreaOf(screen->signupButton());
+      QVERIFY(scroll);
+      QApplication::processEvents();
+      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      pressEnterOn(screen->signupButton());
+      QVERIFY(keyboardOnError(fields[firstInError]));
+      QVERIFY(inSight(fields[firstInError]));
     }
     QCOMPARE(scene.snackbar(), snackbar);
     QCOMPARE(std::holds_alternative<SignupLoading>(scene.signupBloc.state()), sent);

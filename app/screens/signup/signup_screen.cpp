@@ -10,6 +10,7 @@
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
 #include "widgets/primary_button.h"
 
 #include <QHBoxLayout>
@@ -133,6 +134,7 @@ void SignupScreen::submit() {
     valid = each->validate() && valid;
   }
   if (!valid) {
+    kit::focusFirstError(this);
     return;
   }
   if (m_password->text() != m_confirm->text()) {
