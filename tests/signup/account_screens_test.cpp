@@ -270,9 +270,17 @@ class AccountScreensTest : public QObject {
     QVERIFY(verify->countdownLabel()->text().contains(QStringLiteral("04:5")));
 
     m_backend->clearJournal();
+    // Refused by Enter on "Verify Account", empty and then short, the code takes the keyboard back,
+    // read with its rule.
+    QApplication::setActiveWindow(&scene.window);
+    QVERIFY(QTest::qWaitForWindowActive(&scene.window));
+    pressEnterOn(verify->verifyButton());
+    QCOMPARE(shownError(verify->codeField()), QStringLiteral("required"));
+    QVERIFY(keyboardOnError(verify->codeField()));
     type(verify->codeField(), QStringLiteral("12345"));
-    verify->verify();
+    pressEnterOn(verify->verifyButton());
     QCOMPARE(shownError(verify->codeField()), QStringLiteral("minLength"));
+    QVERIFY(keyboardOnError(verify->codeField()));
     QVERIFY(!std::holds_alternative<SignupLoading>(scene.signupBloc.state()));
     QCOMPARE(
         scene.notShown(QStringLiteral("email_verification_screen.png"),

@@ -10,6 +10,7 @@
 #include "themes/app_theme.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/icon_button.h"
+#include "widgets/kit_form.h"
 #include "widgets/primary_button.h"
 
 #include <QApplication>
@@ -72,6 +73,7 @@ void EmailVerificationScreen::verify() {
   }
   if (!m_codeForm->valid()) {
     m_codeForm->markAllAsTouched();
+    kit::focusFirstError(this);
     return;
   }
   // An expired code is still sent: the server decides.
