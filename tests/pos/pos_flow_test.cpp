@@ -27,6 +27,7 @@
 #include "shell/app_drawer.h"
 #include "shell/main_app.h"
 #include "shell/main_helper.h"
+#include "support/accessible_tree.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -334,6 +335,12 @@ class PosFlowTest : public QObject {
     pressEnter(toggle);
     AdminVerifyPasswordDialog* verify = nullptr;
     QVERIFY(waitUntil([&] { return (verify = world.shown<AdminVerifyPasswordDialog>()); }, std::chrono::seconds(10)));
+    // Refused from "Verify", empty and then by the check, the password field takes the keyboard back
+    // and reads the refusal with its name.
+    pressEnter(verify->verifyButton());
+    QCOMPARE(verify->passwordField()->shownError(), std::optional<QString>(QStringLiteral("Password is required")));
+    QCOMPARE(QApplication::focusWidget(), verify->passwordField()->lineEdit());
+    QCOMPARE(test::focusedDescription(), QStringLiteral("Password is required"));
     type(verify->passwordField()->lineEdit(), QStringLiteral("not-the-password"));
     pressEnter(verify->verifyButton());
     QVERIFY(waitUntil(
@@ -341,6 +348,8 @@ class PosFlowTest : public QObject {
           return verify->passwordField()->shownError() == std::optional<QString>(AdminVerifyPasswordDialog::kFailed);
         },
         std::chrono::seconds(10)));
+    QCOMPARE(QApplication::focusWidget(), verify->passwordField()->lineEdit());
+    QCOMPARE(test::focusedDescription(), AdminVerifyPasswordDialog::kFailed);
     QVERIFY(!PosModeService::instance().isPosMode() && !world.providers().read<PosModeService>().isPosMode());
     QTest::keyClick(verify->passwordField()->lineEdit(), Qt::Key_X);
     QCOMPARE(verify->passwordField()->shownError(), std::nullopt);  // typing removed the failure

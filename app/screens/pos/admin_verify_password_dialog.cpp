@@ -11,6 +11,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_form.h"
 #include "widgets/pos_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
@@ -136,6 +137,7 @@ void AdminVerifyPasswordDialog::submit() {
   }
   m_error.reset();
   if (!m_password->validate()) {
+    kit::focusFirstError(this);
     return;
   }
   setLoading(true);
@@ -173,6 +175,8 @@ QCoro::Task<> AdminVerifyPasswordDialog::verify(QString password) {
   }
   m_error = kFailed;
   m_password->validate();
+  // The keyboard goes back to the field, which reads the refusal with its name.
+  kit::focusFirstError(this);
 }
 
 }  // namespace velto
