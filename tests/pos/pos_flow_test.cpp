@@ -414,10 +414,14 @@ class PosFlowTest : public QObject {
       }
     });
 
-    // --- A staff ID of blanks is refused by the form; the mart's member by the branch check.
+    // --- A staff ID of blanks is refused by the form, which takes the keyboard to that field (read
+    // with its message); the mart's member is refused by the branch check.
     type(lock->staffField()->lineEdit(), QStringLiteral("   "));
+    type(lock->passwordField()->lineEdit(), kPassword);
     pressEnter(lock->loginButton());
     QCOMPARE(lock->staffField()->shownError(), std::optional<QString>(PosStaffLoginScreen::kStaffRequired));
+    QCOMPARE(QApplication::focusWidget(), lock->staffField()->lineEdit());
+    QCOMPARE(test::focusedDescription(), PosStaffLoginScreen::kStaffRequired);
     QVERIFY(std::holds_alternative<StaffLoginRequired>(world.session()));
     staffLogIn(lock, QStringLiteral(" martstaff@velto.test "), kPassword);
     QVERIFY(

@@ -18,6 +18,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_layout.h"
 #include "widgets/list_page.h"
 #include "widgets/pos_ui.h"
@@ -232,6 +233,7 @@ void PosStaffLoginScreen::submit() {
   const bool staffValid = m_staff->validate();
   const bool passwordValid = m_password->validate();
   if (!staffValid || !passwordValid) {
+    kit::focusFirstError(this);
     return;
   }
   m_session->add(LoginStaff{m_staff->text().trimmed(), m_password->text()});
