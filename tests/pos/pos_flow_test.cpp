@@ -572,6 +572,8 @@ class PosFlowTest : public QObject {
     QCOMPARE(exit->accountLabel()->text(), QStringLiteral("Account: o****r@velto.test"));
     pressEnter(exit->confirmDialog()->confirmButton());
     QCOMPARE(exit->passwordField()->shownError(), std::optional<QString>(QStringLiteral("Password is required")));
+    QCOMPARE(QApplication::focusWidget(), exit->passwordField()->lineEdit());
+    QCOMPARE(test::focusedDescription(), QStringLiteral("Password is required"));
     // Sent with Enter from the field: a refused password leaves the keyboard there, to type again.
     type(exit->passwordField()->lineEdit(), QStringLiteral("wrong-password"));
     QTest::keyClick(exit->passwordField()->lineEdit(), Qt::Key_Return);

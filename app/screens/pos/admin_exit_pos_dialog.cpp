@@ -11,6 +11,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_text_field.h"
+#include "widgets/kit_form.h"
 #include "widgets/kit_layout.h"
 #include "widgets/pos_ui.h"
 #include "widgets/responsive_modal_util.h"
@@ -96,6 +97,7 @@ void AdminExitPOSDialog::submit() {
     return;
   }
   if (!m_password->validate()) {
+    kit::focusFirstError(this);
     return;
   }
   m_session->add(ExitPosMode{m_password->text()});
