@@ -508,9 +508,23 @@ void ListPage::keepClearOfAction(QWidget* focused) {
   }
 }
 
+void ListPage::focusInEvent(QFocusEvent* event) {
+  // Back from another window or a menu (the view may have changed meanwhile): read as what it shows
+  // now. A view with nothing to read (the blank moment before the rows) keeps the name it had.
+  const QString spoken = kit::listPageSpokenView(m_stack->currentWidget());
+  if (!spoken.isEmpty() && spoken != accessibleName()) {
+    setAccessibleName(spoken);
+  }
+  QWidget::focusInEvent(event);
+}
+
 void ListPage::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
-  setAccessibleName(QString());  // read as what it shows only while it has the keyboard
+  // Read as what it shows only while it has the keyboard. The keyboard that goes to another window
+  // or into a menu comes back to the page: the page stays named till then.
+  if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+    setAccessibleName(QString());
+  }
 }
 
 bool ListPage::letGoOfKeyboard(const QList<QWidget*>& hiding) {
