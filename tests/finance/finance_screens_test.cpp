@@ -820,24 +820,9 @@ class FinanceScreensTest : public QObject {
         return current == 0 ? f.tab<SalesRegisterTab>() != nullptr : f.tab<SalesReturnRegisterTab>() != nullptr;
       }));
       const QImage picture = screen->grab().toImage();
-      const QPoint origin = bar->mapTo(screen, QPoint(0, 0));
-      const QRgb background = picture.pixel(origin.x() + bar->width() + 8, origin.y() + bar->height() / 2);
+      const QString stray = tabStripStrayPaint(picture, *screen, *bar);
+      QVERIFY2(stray.isEmpty(), qPrintable(stray));
       for (int tab = 0; tab < bar->count(); ++tab) {
-        const QRect drawn = bar->tabRect(tab).translated(origin);
-        // Left of the text and right of it (the selected tab's underline below is left out).
-        for (const QRect& padding : {QRect(drawn.left(), drawn.top(), 10, drawn.height() - 4),
-                                     QRect(drawn.right() - 9, drawn.top(), 10, drawn.height() - 4)}) {
-          for (int y = padding.top(); y <= padding.bottom(); ++y) {
-            for (int x = padding.left(); x <= padding.right(); ++x) {
-              QVERIFY2(picture.pixel(x, y) == background,
-                       qPrintable(QStringLiteral("tab %1 (current %2): %3 at %4,%5 of the strip, not the background %6")
-                                      .arg(tab)
-                                      .arg(current)
-                                      .arg(QColor(picture.pixel(x, y)).name(), QString::number(x - origin.x()),
-                                           QString::number(y - origin.y()), QColor(background).name())));
-            }
-          }
-        }
         QAccessibleInterface* read = strip->child(tab);
         QVERIFY(read);
         QCOMPARE(read->rect(), QRect(bar->mapToGlobal(bar->tabRect(tab).topLeft()), bar->tabRect(tab).size()));
