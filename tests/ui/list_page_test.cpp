@@ -205,7 +205,8 @@ class ListPageTest : public QObject {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("expected");
     // Steps: "failure", "loading", "blank", "none" and "notice" (the empty view with that notice,
-    // chosen first), "rows". Expected: a control's name, or "page: " and what the page is read as.
+    // chosen first), "rows", "plain" (rows that only show words), "mixed" (words, then a row with
+    // controls). Expected: a control's name, or "page: " and what the page is read as.
     QTest::newRow("retry, then nothing found")
         << "Try Again" << QStringList{"loading", "none"} << "page: No things found for these days.";
     QTest::newRow("retry, still loading") << "Try Again" << QStringList{"loading"} << "page: Loading things";
@@ -222,6 +223,11 @@ class ListPageTest : public QObject {
     QTest::newRow("the last row gone") << "Tea" << QStringList{"none"} << "page: No things found for these days.";
     QTest::newRow("a notice without controls, a failure after")
         << "Set up" << QStringList{"none", "failure"} << "Try Again";
+    QTest::newRow("a row, read again into rows without controls")
+        << "Tea" << QStringList{"loading", "plain"} << "page: Milk. Bread";
+    QTest::newRow("a row, replaced by rows without controls") << "Tea" << QStringList{"plain"} << "page: Milk. Bread";
+    QTest::newRow("a row, replaced by rows where another row has a control")
+        << "Tea" << QStringList{"mixed"} << "Bread";
     QTest::newRow("keyboard outside the page") << "search" << QStringList{"loading", "none", "failure"} << "search";
   }
   void movesTheKeyboardWithTheView() {
@@ -266,6 +272,12 @@ class ListPageTest : public QObject {
         page->showRows({});
       } else if (step == QLatin1String("rows")) {
         page->showRows(listPageRows({"Tea", "Rice"}, page->rowParent()));
+      } else if (step == QLatin1String("plain")) {
+        page->showRows({new QLabel(QStringLiteral("Milk"), page->rowParent()),
+                        new QLabel(QStringLiteral("Bread"), page->rowParent())});
+      } else if (step == QLatin1String("mixed")) {
+        page->showRows({new QLabel(QStringLiteral("Milk"), page->rowParent()),
+                        listPageRow(QStringLiteral("Bread"), page->rowParent())});
       }
     };
     // Where the keyboard is before the steps: on the failure's Retry, on the notice's control, on
