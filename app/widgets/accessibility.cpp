@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHash>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QStyleHints>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -100,9 +102,39 @@ class Activation : public QObject {
   std::function<void()> m_action;
 };
 
+// The described table whose viewport `widget` is shown on (a cell's widget); none for any other.
+QAbstractItemView* controlTableOf(const QWidget* widget) {
+  QWidget* viewport = widget ? widget->parentWidget() : nullptr;
+  auto* view = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+  return view && view->viewport() == viewport && view->property(kControlTableProperty).toBool() ? view : nullptr;
+}
+
+// The cell of `view` that holds `widget`; invalid when it holds none.
+QModelIndex controlTableCellOf(QAbstractItemView* view, const QWidget* widget) {
+  QAbstractItemModel* model = view ? view->model() : nullptr;
+  if (!model) {
+    return {};
+  }
+  const QModelIndex root = view->rootIndex();
+  for (int row = 0; row < model->rowCount(root); ++row) {
+    for (int column = 0; column < model->columnCount(root); ++column) {
+      const QModelIndex cell = model->index(row, column, root);
+      if (view->indexWidget(cell) == widget) {
+        return cell;
+      }
+    }
+  }
+  return {};
+}
+
+// The title of a described table's column, as its header shows it; none when the header is hidden.
+// Defined with the table's interface below.
+QList<QAccessibleInterface*> controlTableColumnHeader(QAbstractItemView* view, int column);
+
 // The kit's interface: role from the widget's property, the name as drawn, button actions, and the
-// selected and expanded states.
-class KitAccessible : public QAccessibleWidget {
+// selected and expanded states. A widget shown in a cell of a described table is also that cell:
+// it tells its row, its column and its column's title.
+class KitAccessible : public QAccessibleWidget, public QAccessibleTableCellInterface {
  public:
   explicit KitAccessible(QWidget* widget)
       : QAccessibleWidget(widget, static_cast<QAccessible::Role>(widget->property(kRoleProperty).toInt())) {}
@@ -113,12 +145,35 @@ class KitAccessible : public QAccessibleWidget {
   // A widget shown in a cell of a described table is one of the table's children (its parent
   // widget, the view's viewport, has no reading of its own there).
   QAccessibleInterface* parent() const override {
-    QWidget* viewport = widget()->parentWidget();
-    auto* view = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
-    if (view && view->viewport() == viewport && view->property(kControlTableProperty).toBool()) {
+    if (QAbstractItemView* view = controlTableOf(widget())) {
       return QAccessible::queryAccessibleInterface(view);
     }
     return QAccessibleWidget::parent();
+  }
+
+  // The cell it is shown in, as the table reads it.
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TableCellInterface) {
+      return cell().isValid() ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+    }
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QModelIndex cell() const { return controlTableCellOf(controlTableOf(widget()), widget()); }
+  bool isSelected() const override {
+    QAbstractItemView* view = controlTableOf(widget());
+    return view && view->selectionModel() && view->selectionModel()->isSelected(cell());
+  }
+  QList<QAccessibleInterface*> columnHeaderCells() const override {
+    return controlTableColumnHeader(controlTableOf(widget()), cell().column());
+  }
+  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+  int columnIndex() const override { return cell().column(); }
+  int rowIndex() const override { return cell().row(); }
+  int columnExtent() const override { return 1; }
+  int rowExtent() const override { return 1; }
+  QAccessibleInterface* table() const override {
+    QAbstractItemView* view = controlTableOf(widget());
+    return view ? QAccessible::queryAccessibleInterface(view) : nullptr;
   }
   bool isControl() const { return (button() || activation()) && isControlRole(role()); }
 
@@ -435,16 +490,36 @@ class ItemViewAccessible : public QAccessibleWidget {
   mutable ChildInterfaces m_rows;
 };
 
-// A cell of a described table that holds no widget: read as its text, under its column's title.
-class TableCellAccessible : public ItemPartAccessible {
+// A cell of a described table that holds no widget: read as its text, under its column's title; it
+// tells its row, its column and its column's title as a table's cell does.
+class TableCellAccessible : public ItemPartAccessible, public QAccessibleTableCellInterface {
  public:
   using ItemPartAccessible::ItemPartAccessible;
 
   QAccessible::Role role() const override { return QAccessible::Cell; }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TableCellInterface) {
+      return static_cast<QAccessibleTableCellInterface*>(this);
+    }
+    return ItemPartAccessible::interface_cast(type);
+  }
   // Text to read, nothing to do.
   QStringList actionNames() const override { return {}; }
   void doAction(const QString&) override {}
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  bool isSelected() const override {
+    return isValid() && view()->selectionModel() && view()->selectionModel()->isSelected(index());
+  }
+  QList<QAccessibleInterface*> columnHeaderCells() const override {
+    return isValid() ? controlTableColumnHeader(view(), index().column()) : QList<QAccessibleInterface*>();
+  }
+  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+  int columnIndex() const override { return isValid() ? index().column() : -1; }
+  int rowIndex() const override { return isValid() ? index().row() : -1; }
+  int columnExtent() const override { return 1; }
+  int rowExtent() const override { return 1; }
+  QAccessibleInterface* table() const override { return parent(); }
 
  protected:
   QString partText(QAccessible::Text t) const override {
@@ -457,38 +532,114 @@ class TableCellAccessible : public ItemPartAccessible {
   QAccessible::State partState() const override {
     QAccessible::State state;
     state.readOnly = true;
+    if (view()->selectionMode() != QAbstractItemView::NoSelection) {
+      state.selectable = true;
+      state.selected = isSelected();
+    }
     addVisibility(state);
     return state;
   }
 };
 
-// A described table: its cells row by row; a cell that holds a widget is read as that widget, with
-// the controls in it (Qt's own reading of a table leaves cell widgets out of the tree, so a screen
-// reader would never find them).
-class ControlTableAccessible : public QAccessibleWidget {
+// The header a described table shows over its columns; none when it is hidden (or the view is no
+// table).
+QHeaderView* shownColumnHeader(const QAbstractItemView* view) {
+  const auto* table = qobject_cast<const QTableView*>(view);
+  QHeaderView* header = table ? table->horizontalHeader() : nullptr;
+  return header && !header->isHidden() ? header : nullptr;
+}
+
+// The title of a described table's column, drawn in its header: read as the column's title.
+class ColumnHeaderAccessible : public WidgetPartAccessible {
+ public:
+  ColumnHeaderAccessible(QAbstractItemView* view, int column) : m_view(view), m_column(column) {}
+
+  int column() const { return m_column; }
+  bool isValid() const override {
+    return m_view && m_view->model() && shownColumnHeader(m_view) &&
+           m_column < m_view->model()->columnCount(m_view->rootIndex());
+  }
+  QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
+  // Read, not pressed (the kit's tables sort nothing).
+  QStringList actionNames() const override { return {}; }
+  void doAction(const QString&) override {}
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ protected:
+  QWidget* owner() const override { return m_view.data(); }
+  QWidget* surface() const override { return shownColumnHeader(m_view); }
+  QRect partRect() const override {
+    QHeaderView* header = shownColumnHeader(m_view);
+    return QRect(header->sectionViewportPosition(m_column), 0, header->sectionSize(m_column), header->height());
+  }
+  QString partText(QAccessible::Text t) const override {
+    if (t != QAccessible::Name) {
+      return QString();
+    }
+    const QString name = m_view->model()->headerData(m_column, Qt::Horizontal, Qt::AccessibleTextRole).toString();
+    return name.isEmpty() ? m_view->model()->headerData(m_column, Qt::Horizontal).toString() : name;
+  }
+  QAccessible::State partState() const override {
+    QAccessible::State state;
+    state.readOnly = true;
+    QHeaderView* header = shownColumnHeader(m_view);
+    state.invisible = !header->isVisible();
+    state.offscreen = !header->rect().intersects(partRect());
+    return state;
+  }
+
+ private:
+  QPointer<QAbstractItemView> m_view;
+  int m_column;
+};
+
+// A described table: its column titles (while its header shows), then its cells row by row; a cell
+// that holds a widget is read as that widget, with the controls in it (Qt's own reading of a table
+// leaves cell widgets out of the tree, so a screen reader would never find them). As a table it
+// tells its rows, its columns, the cell at a row and column and its selection, as Qt's own does.
+class ControlTableAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
  public:
   explicit ControlTableAccessible(QAbstractItemView* view) : QAccessibleWidget(view, QAccessible::Table) {}
 
   QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
-  int columns() const {
-    QAbstractItemModel* model = view()->model();
-    return model ? model->columnCount(view()->rootIndex()) : 0;
-  }
+  QAbstractItemModel* model() const { return view()->model(); }
+  int columns() const { return model() ? model()->columnCount(view()->rootIndex()) : 0; }
+  int rows() const { return model() ? model()->rowCount(view()->rootIndex()) : 0; }
+  // The children before the cells: the column titles while the header shows.
+  int headerChildren() const { return shownColumnHeader(view()) ? columns() : 0; }
   QModelIndex cell(int index) const {
     const int width = columns();
-    if (index < 0 || width == 0) {
+    const int place = index - headerChildren();
+    if (place < 0 || width == 0) {
       return {};
     }
-    return view()->model()->index(index / width, index % width, view()->rootIndex());
+    return model()->index(place / width, place % width, view()->rootIndex());
   }
   // The child index of a cell: its row's cells come after those of the rows above it.
-  int childIndex(const QModelIndex& cell) const { return cell.isValid() ? cell.row() * columns() + cell.column() : -1; }
-
-  int childCount() const override {
-    QAbstractItemModel* model = view()->model();
-    return model ? model->rowCount(view()->rootIndex()) * columns() : 0;
+  int childIndex(const QModelIndex& cell) const {
+    return cell.isValid() ? headerChildren() + cell.row() * columns() + cell.column() : -1;
   }
+  QAccessibleInterface* columnHeader(int column) const {
+    if (column < 0 || column >= headerChildren()) {
+      return nullptr;
+    }
+    return m_headers.at<ColumnHeaderAccessible>(
+        column, [](const ColumnHeaderAccessible& header) { return header.isValid(); },
+        [this, column] { return new ColumnHeaderAccessible(view(), column); });
+  }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TableInterface) {
+      return static_cast<QAccessibleTableInterface*>(this);
+    }
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  int childCount() const override { return headerChildren() + rows() * columns(); }
   QAccessibleInterface* child(int index) const override {
+    if (index >= 0 && index < headerChildren()) {
+      return columnHeader(index);
+    }
     const QModelIndex wanted = cell(index);
     if (!wanted.isValid()) {
       return nullptr;
@@ -505,26 +656,186 @@ class ControlTableAccessible : public QAccessibleWidget {
       return -1;
     }
     if (child->object()) {
-      for (int i = 0; i < childCount(); ++i) {
-        if (view()->indexWidget(cell(i)) == child->object()) {
-          return i;
-        }
-      }
+      auto* shown = qobject_cast<QWidget*>(child->object());
+      return shown && controlTableOf(shown) == view() ? childIndex(controlTableCellOf(view(), shown)) : -1;
+    }
+    if (child->parent() != this) {
       return -1;
     }
-    if (child->role() == QAccessible::Cell && child->parent() == this) {
+    if (child->role() == QAccessible::ColumnHeader) {
+      const int column = static_cast<const ColumnHeaderAccessible*>(child)->column();
+      return column < headerChildren() ? column : -1;
+    }
+    if (child->role() == QAccessible::Cell) {
       return childIndex(static_cast<const TableCellAccessible*>(child)->index());
     }
     return -1;
   }
   QAccessibleInterface* childAt(int x, int y) const override {
+    if (QHeaderView* header = shownColumnHeader(view())) {
+      const QPoint local = header->mapFromGlobal(QPoint(x, y));
+      if (header->rect().contains(local)) {
+        return columnHeader(header->logicalIndexAt(local));
+      }
+    }
     const int index = childIndex(view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y))));
     return index >= 0 ? child(index) : nullptr;
   }
 
+  // The table as a table.
+  QAccessibleInterface* caption() const override { return nullptr; }
+  QAccessibleInterface* summary() const override { return nullptr; }
+  QAccessibleInterface* cellAt(int row, int column) const override {
+    if (!model() || column < 0 || column >= columns()) {
+      return nullptr;
+    }
+    return child(childIndex(model()->index(row, column, view()->rootIndex())));
+  }
+  int columnCount() const override { return columns(); }
+  int rowCount() const override { return rows(); }
+  QString columnDescription(int column) const override {
+    return model() ? model()->headerData(column, Qt::Horizontal).toString() : QString();
+  }
+  QString rowDescription(int row) const override {
+    return model() ? model()->headerData(row, Qt::Vertical).toString() : QString();
+  }
+
+  QItemSelectionModel* selection() const { return view()->selectionModel(); }
+  int selectedCellCount() const override { return selection() ? int(selection()->selectedIndexes().size()) : 0; }
+  int selectedColumnCount() const override { return int(selectedColumns().size()); }
+  int selectedRowCount() const override { return int(selectedRows().size()); }
+  QList<QAccessibleInterface*> selectedCells() const override {
+    QList<QAccessibleInterface*> cells;
+    if (selection()) {
+      for (const QModelIndex& index : selection()->selectedIndexes()) {
+        if (QAccessibleInterface* selected = child(childIndex(index))) {
+          cells << selected;
+        }
+      }
+    }
+    return cells;
+  }
+  QList<int> selectedColumns() const override {
+    QList<int> columns;
+    if (selection()) {
+      for (const QModelIndex& index : selection()->selectedColumns(0)) {
+        columns << index.column();
+      }
+    }
+    return columns;
+  }
+  QList<int> selectedRows() const override {
+    QList<int> rows;
+    if (selection()) {
+      for (const QModelIndex& index : selection()->selectedRows(0)) {
+        rows << index.row();
+      }
+    }
+    return rows;
+  }
+  bool isColumnSelected(int column) const override {
+    return selection() && selection()->isColumnSelected(column, view()->rootIndex());
+  }
+  bool isRowSelected(int row) const override {
+    return selection() && selection()->isRowSelected(row, view()->rootIndex());
+  }
+  bool selectRow(int row) override { return select(row, Qt::Horizontal); }
+  bool selectColumn(int column) override { return select(column, Qt::Vertical); }
+  bool unselectRow(int row) override { return unselect(row, Qt::Horizontal); }
+  bool unselectColumn(int column) override { return unselect(column, Qt::Vertical); }
+  // The children are found again on every question (a cell kept stands for its index while it is
+  // valid): nothing to update.
+  void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
  private:
+  // A row (Qt::Horizontal) or a column (Qt::Vertical) of cells, by its number.
+  QModelIndex lineStart(int line, Qt::Orientation orientation) const {
+    if (!model()) {
+      return {};
+    }
+    return orientation == Qt::Horizontal ? model()->index(line, 0, view()->rootIndex())
+                                         : model()->index(0, line, view()->rootIndex());
+  }
+  bool lineSelected(int line, Qt::Orientation orientation) const {
+    return orientation == Qt::Horizontal ? isRowSelected(line) : isColumnSelected(line);
+  }
+  int selectedLines(Qt::Orientation orientation) const {
+    return orientation == Qt::Horizontal ? selectedRowCount() : selectedColumnCount();
+  }
+  static QItemSelectionModel::SelectionFlags whole(Qt::Orientation orientation) {
+    return orientation == Qt::Horizontal ? QItemSelectionModel::Rows : QItemSelectionModel::Columns;
+  }
+
+  // Selects a whole row or column as the view's selection mode allows, as a user could.
+  bool select(int line, Qt::Orientation orientation) {
+    const QModelIndex start = lineStart(line, orientation);
+    const auto across =
+        orientation == Qt::Horizontal ? QAbstractItemView::SelectColumns : QAbstractItemView::SelectRows;
+    const auto along = orientation == Qt::Horizontal ? QAbstractItemView::SelectRows : QAbstractItemView::SelectColumns;
+    const int width = orientation == Qt::Horizontal ? columnCount() : rowCount();
+    if (!selection() || !start.isValid() || view()->selectionBehavior() == across) {
+      return false;
+    }
+    switch (view()->selectionMode()) {
+      case QAbstractItemView::NoSelection:
+        return false;
+      case QAbstractItemView::SingleSelection:
+        if (view()->selectionBehavior() != along && width > 1) {
+          return false;
+        }
+        view()->clearSelection();
+        break;
+      case QAbstractItemView::ContiguousSelection:
+        if ((line == 0 || !lineSelected(line - 1, orientation)) && !lineSelected(line + 1, orientation)) {
+          view()->clearSelection();
+        }
+        break;
+      default:
+        break;
+    }
+    selection()->select(start, QItemSelectionModel::Select | whole(orientation));
+    return true;
+  }
+  // Unselects a whole row or column as the view's selection mode allows: a single or contiguous
+  // selection keeps its last line; a contiguous one loses the lines after the one unselected too.
+  bool unselect(int line, Qt::Orientation orientation) {
+    const QModelIndex start = lineStart(line, orientation);
+    if (!selection() || !start.isValid()) {
+      return false;
+    }
+    QItemSelection lines(start, start);
+    switch (view()->selectionMode()) {
+      case QAbstractItemView::SingleSelection:
+        if (selectedLines(orientation) == 1) {
+          return false;
+        }
+        break;
+      case QAbstractItemView::ContiguousSelection: {
+        if (selectedLines(orientation) == 1) {
+          return false;
+        }
+        if ((line == 0 || lineSelected(line - 1, orientation)) && lineSelected(line + 1, orientation)) {
+          const int last = (orientation == Qt::Horizontal ? rowCount() : columnCount()) - 1;
+          lines = QItemSelection(start, lineStart(last, orientation));
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    selection()->select(lines, QItemSelectionModel::Deselect | whole(orientation));
+    return true;
+  }
+
+  mutable ChildInterfaces m_headers;
   mutable ChildInterfaces m_cells;
 };
+
+QList<QAccessibleInterface*> controlTableColumnHeader(QAbstractItemView* view, int column) {
+  auto* table = view ? dynamic_cast<ControlTableAccessible*>(QAccessible::queryAccessibleInterface(view)) : nullptr;
+  QAccessibleInterface* header = table ? table->columnHeader(column) : nullptr;
+  return header ? QList<QAccessibleInterface*>{header} : QList<QAccessibleInterface*>();
+}
 
 // A drop-down as the kit reads it: named by its label (its accessible name), its choice read as its
 // value. (Qt's own interface on Linux reads the choice as the name, so a field labelled "Country"

@@ -64,9 +64,11 @@ void setActivation(QWidget* widget, std::function<void()> action);
 void describeItemView(QAbstractItemView* view, std::function<void(const QModelIndex& index)> open);
 
 // A table whose cells may hold widgets (a row's "Copy" button set as a cell widget): assistive
-// technology reads its cells row by row, each by its Qt::AccessibleTextRole (else its display text)
-// under its column's title, and a cell that holds a widget as that widget, with the controls in it.
-// Describe each cell widget with describe(widget, QAccessible::Cell).
+// technology reads its column titles (while its header shows), then its cells row by row, each by
+// its Qt::AccessibleTextRole (else its display text) under its column's title, and a cell that
+// holds a widget as that widget, with the controls in it. As with any table it can ask for the rows
+// and columns, the cell at a row and column, each cell's row, column and column title, and the
+// selection. Describe each cell widget with describe(widget, QAccessible::Cell).
 void describeControlTable(QAbstractItemView* view);
 
 // Sets the button's text without a mnemonic: "&" stays a literal "&" (drawn and read) and no Alt

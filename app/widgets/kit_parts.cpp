@@ -15,11 +15,33 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace velto::kit {
+
+QTabBar* tabStrip(const QString& objectName, const QString& spokenName, QWidget* parent) {
+  auto* bar = new QTabBar(parent);
+  bar->setObjectName(objectName);
+  bar->setExpanding(false);
+  bar->setDrawBase(false);
+  bar->setFocusPolicy(Qt::StrongFocus);
+  bar->setAccessibleName(spokenName);
+  // A tab with no border or background of its own would be drawn as the platform's tab shape under
+  // the sheet, whose edge shows as a grey line at the right of the last tab.
+  bar->setStyleSheet(
+      AppTheme::themed(QStringLiteral("QTabBar::tab { padding: 10px 20px; font-size: 14px; color: %mutedText%;"
+                                      " background: transparent; border: none; }"
+                                      "QTabBar::tab:selected { color: %primary%; font-weight: bold;"
+                                      " border-bottom: 3px solid %primary%; }"
+                                      "QTabBar:focus { outline: none; }")));
+  // The current tab's bold words make it wider: the strip asks for its new width (else the layout
+  // keeps the old one and the tabs scroll, the first cut off at the left).
+  QObject::connect(bar, &QTabBar::currentChanged, bar, [bar] { bar->updateGeometry(); });
+  return bar;
+}
 
 QPushButton* textButton(const QString& text, const QColor& colour, QWidget* parent, bool outlined) {
   auto* button = new QPushButton(text, parent);

@@ -11,6 +11,7 @@
 class QColor;
 class QLabel;
 class QPushButton;
+class QTabBar;
 class QVBoxLayout;
 
 namespace velto {
@@ -21,6 +22,12 @@ class ModalSheet;
 // The kit's small parts: a text button, a glyph tile, a page over the navigator and the pieces of
 // an on-screen receipt.
 namespace kit {
+
+// A strip of tabs over a page (the finance registers, the report views): each tab its words, muted,
+// the current one bold in the primary colour over a 3-pixel underline; nothing else is drawn (no
+// frame, fill or base line of the platform's tabs). As wide as its tabs; Tab reaches it and the arrow
+// keys choose a tab. `spokenName` describes it to a screen reader, which reads it as its current tab.
+QTabBar* tabStrip(const QString& objectName, const QString& spokenName, QWidget* parent);
 
 // A plain text button with a visible focus frame; Enter and Space press it.
 QPushButton* textButton(const QString& text, const QColor& colour, QWidget* parent, bool outlined = false);

@@ -508,9 +508,23 @@ void ListPage::keepClearOfAction(QWidget* focused) {
   }
 }
 
+void ListPage::focusInEvent(QFocusEvent* event) {
+  // Back from another window or a menu (the view may have changed meanwhile): read as what it shows
+  // now. A view with nothing to read (the blank moment before the rows) keeps the name it had.
+  const QString spoken = kit::listPageSpokenView(m_stack->currentWidget());
+  if (!spoken.isEmpty() && spoken != accessibleName()) {
+    setAccessibleName(spoken);
+  }
+  QWidget::focusInEvent(event);
+}
+
 void ListPage::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
-  setAccessibleName(QString());  // read as what it shows only while it has the keyboard
+  // Read as what it shows only while it has the keyboard. The keyboard that goes to another window
+  // or into a menu comes back to the page: the page stays named till then.
+  if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+    setAccessibleName(QString());
+  }
 }
 
 bool ListPage::letGoOfKeyboard(const QList<QWidget*>& hiding) {
@@ -631,6 +645,17 @@ void ListPage::showRows(const QList<QWidget*>& rows) {
   while (m_rowColumn->count() > 1) {
     delete m_rowColumn->takeAt(0);
   }
+  // The rows that go are hidden before the list shows again: shown with it, one of them would be
+  // given the keyboard, and hiding it after would send the keyboard out of the page. The keyboard on
+  // one of them is let go of first, and given below to the new rows or to the page.
+  bool keyboardOnOld = false;
+  for (QWidget* row : old) {
+    if (!rows.contains(row)) {
+      keyboardOnOld = kit::letGoOfKeyboard(row) || keyboardOnOld;
+      row->hide();
+      row->deleteLater();
+    }
+  }
   int at = 0;
   for (QWidget* row : rows) {
     m_rowColumn->insertWidget(at++, row);
@@ -641,8 +666,7 @@ void ListPage::showRows(const QList<QWidget*>& rows) {
     switchTo(View::List, m_scroll);
   }
 
-  // The keyboard goes to the same control on the same row of the new ones, before the old rows go:
-  // hiding the focused one would send it elsewhere.
+  // The keyboard goes to the same control on the same row of the new ones.
   if (focusedRow >= 0 && !rows.isEmpty()) {
     // The row: the one of the same name; else the one row holding a control of the focused one's
     // name (controls of every row may share a name, "Member actions"); else the one at its place.
@@ -674,11 +698,15 @@ void ListPage::showRows(const QList<QWidget*>& rows) {
       m_scroll->ensureWidgetVisible(target);
     }
   }
-  for (QWidget* row : old) {
-    if (!rows.contains(row)) {
-      row->hide();
-      row->deleteLater();
+  // No such control (or no rows): the first control of what shows now, else the page read as it. The
+  // new rows show at once for that (the layout would show them only at the next turn).
+  if (keyboardOnOld && !QApplication::focusWidget()) {
+    for (QWidget* row : rows) {
+      if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+        row->show();
+      }
     }
+    takeKeyboard();
   }
 }
 

@@ -26,6 +26,7 @@
 #include "support/checkout_stack.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_confirm_dialog.h"
 #include "widgets/custom_date_picker.h"
 #include "widgets/export_options_sheet/export_options_sheet.h"
@@ -37,6 +38,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>
@@ -47,6 +49,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <QVBoxLayout>
+#include <algorithm>
 
 using namespace velto;
 using namespace velto::test;
@@ -253,15 +258,16 @@ class FinanceScreensTest : public QObject {
     QTableWidget* grid = tab->table()->table();
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
     const int columns = grid->columnCount();
+    // The column titles come first, then the cells row by row.
     for (const int column : {0, 4}) {
-      QAccessibleInterface* cell = table->child(1 * columns + column);
+      QAccessibleInterface* cell = table->child((1 + 1) * columns + column);
       QVERIFY(cell && !cell->object());
       QCOMPARE(cell->text(QAccessible::Name), tab->table()->cellText(1, column));
       QCOMPARE(cell->text(QAccessible::Description), grid->horizontalHeaderItem(column)->text());
       const QRect shown = grid->visualRect(grid->model()->index(1, column));
       QCOMPARE(cell->rect(), QRect(grid->viewport()->mapToGlobal(shown.topLeft()), shown.size()));
       QCOMPARE(table->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
-      QCOMPARE(table->indexOfChild(cell), 1 * columns + column);
+      QCOMPARE(table->indexOfChild(cell), (1 + 1) * columns + column);
     }
 
     // The export dialog, opened by keyboard, is a dialog with the keyboard inside.
@@ -633,6 +639,168 @@ class FinanceScreensTest : public QObject {
     QVERIFY(f.world->shown<SalesReturnRegisterTab>() != nullptr);
   }
 
+  // A register is read as a table: a screen reader asks it for its rows and columns, the cell at a
+  // row and column, and each cell for its place and its column's title, as with any table. The
+  // copy control's cell is read as that control and still tells its place; the titles are where
+  // the header draws them; the register selects nothing.
+  void registerReadsAsATable() {
+    RegisterTable::Options options;
+    options.name = QStringLiteral("Sales invoices");
+    options.emptyTitle = QStringLiteral("No sales invoices found");
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* register_ = new RegisterTable(options, &window);
+    column->addWidget(register_);
+    BillSummaryModel tea;
+    tea.id = 501;
+    tea.status = QStringLiteral("Active");
+    tea.grandTotal = 45;
+    tea.customerName = QStringLiteral("Asha");
+    BillSummaryModel momo = tea;
+    momo.id = 502;
+    momo.status = QStringLiteral("Cancelled");
+    momo.discountAmount = 12.5;
+    momo.grandTotal = 241;
+    momo.customerName = QStringLiteral("Bikash");
+    register_->setRows({tea, momo});
+    window.resize(1280, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTableWidget* grid = register_->table();
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    QVERIFY(table);
+    QCOMPARE(table->role(), QAccessible::Table);
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Sales invoices"));
+    QAccessibleTableInterface* reading = table->tableInterface();
+    QVERIFY2(reading, "the register offers no table interface");
+    QCOMPARE(reading->rowCount(), 2);
+    QCOMPARE(reading->columnCount(), int(RegisterTable::kColumns.size()));
+    QCOMPARE(table->childCount(), (2 + 1) * reading->columnCount());
+
+    const QList<QStringList> rows{
+        {"1", "501", "Active", "-", "Rs. 45.00", "", "Asha", ""},
+        {"2", "502", "Cancelled", "Rs. 12.50", "Rs. 241.00", "", "Bikash", ""},
+    };
+    QHeaderView* header = grid->horizontalHeader();
+    for (int c = 0; c < reading->columnCount(); ++c) {
+      const QString title = RegisterTable::kColumns.at(c);
+      QCOMPARE(reading->columnDescription(c), title);
+      // The title as a child of its own, first in reading order, where the header draws it.
+      QAccessibleInterface* titleCell = table->child(c);
+      QVERIFY(titleCell);
+      QCOMPARE(titleCell->role(), QAccessible::ColumnHeader);
+      QCOMPARE(titleCell->text(QAccessible::Name), title);
+      QCOMPARE(titleCell->parent(), table);
+      QCOMPARE(table->indexOfChild(titleCell), c);
+      const QRect drawn(header->mapToGlobal(QPoint(header->sectionViewportPosition(c), 0)),
+                        QSize(header->sectionSize(c), header->height()));
+      QCOMPARE(titleCell->rect(), drawn);
+      if (!titleCell->state().offscreen) {
+        QCOMPARE(table->childAt(drawn.center().x(), drawn.center().y()), titleCell);
+      }
+      for (int r = 0; r < reading->rowCount(); ++r) {
+        const QString where = QStringLiteral("row %1, column %2").arg(r).arg(c);
+        QAccessibleInterface* cell = reading->cellAt(r, c);
+        QVERIFY2(cell, qPrintable(where));
+        QCOMPARE(table->child(table->indexOfChild(cell)), cell);
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        QVERIFY2(place, qPrintable(where + QStringLiteral(": no cell interface")));
+        QCOMPARE(place->rowIndex(), r);
+        QCOMPARE(place->columnIndex(), c);
+        QCOMPARE(place->rowExtent(), 1);
+        QCOMPARE(place->columnExtent(), 1);
+        QCOMPARE(place->table(), table);
+        QVERIFY(!place->isSelected());
+        const QList<QAccessibleInterface*> titles = place->columnHeaderCells();
+        QCOMPARE(titles.size(), 1);
+        QCOMPARE(titles.constFirst(), titleCell);
+        if (c == 1) {
+          // The ID's cell holds the copy control: read as that widget, with the control in it.
+          QCOMPARE(cell->object(), grid->indexWidget(grid->model()->index(r, 1)));
+          QCOMPARE(cell->role(), QAccessible::Cell);
+          QVERIFY(cell->childCount() > 0);
+          bool copy = false;
+          for (int i = 0; i < cell->childCount(); ++i) {
+            copy = copy || cell->child(i)->text(QAccessible::Name) == QStringLiteral("Copy ID %1").arg(rows[r][1]);
+          }
+          QVERIFY2(copy, qPrintable(where + QStringLiteral(": no copy control")));
+        } else if (c != 5) {  // the date is written in the machine's zone
+          QCOMPARE(cell->text(QAccessible::Name), rows[r][c]);
+        }
+      }
+    }
+    QCOMPARE(reading->cellAt(2, 0), nullptr);
+    QCOMPARE(reading->cellAt(0, reading->columnCount()), nullptr);
+
+    // Nothing to select in a register: a screen reader's request changes nothing.
+    QCOMPARE(reading->selectedCellCount(), 0);
+    QVERIFY(!reading->selectRow(0));
+    QVERIFY(!reading->selectColumn(2));
+    QCOMPARE(reading->selectedRowCount(), 0);
+    QVERIFY(!reading->isRowSelected(0));
+  }
+
+  // A described table whose rows may be selected offers its selection as Qt's own table does: a row
+  // or column is selected as the view's selection mode and behaviour allow.
+  void describedTableSelectsAsAUserCould_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("behaviour");
+    QTest::addColumn<QList<int>>("selectRows");
+    QTest::addColumn<QList<int>>("expectedRows");
+    QTest::addColumn<bool>("columnSelects");
+    using View = QAbstractItemView;
+    QTest::newRow("single, rows") << int(View::SingleSelection) << int(View::SelectRows) << QList<int>{0, 2}
+                                  << QList<int>{2} << false;
+    QTest::newRow("multi, rows") << int(View::MultiSelection) << int(View::SelectRows) << QList<int>{0, 2}
+                                 << QList<int>{0, 2} << false;
+    QTest::newRow("contiguous, apart") << int(View::ContiguousSelection) << int(View::SelectRows) << QList<int>{0, 2}
+                                       << QList<int>{2} << false;
+    QTest::newRow("contiguous, next") << int(View::ContiguousSelection) << int(View::SelectRows) << QList<int>{0, 1}
+                                      << QList<int>{0, 1} << false;
+    QTest::newRow("extended, items") << int(View::ExtendedSelection) << int(View::SelectItems) << QList<int>{1}
+                                     << QList<int>{1} << true;
+    QTest::newRow("none") << int(View::NoSelection) << int(View::SelectRows) << QList<int>{1} << QList<int>{} << false;
+  }
+  void describedTableSelectsAsAUserCould() {
+    QFETCH(int, mode);
+    QFETCH(int, behaviour);
+    QFETCH(QList<int>, selectRows);
+    QFETCH(QList<int>, expectedRows);
+    QFETCH(bool, columnSelects);
+    QTableWidget grid(3, 2);
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 2; ++c) {
+        grid.setItem(r, c, new QTableWidgetItem(QStringLiteral("%1/%2").arg(r).arg(c)));
+      }
+    }
+    grid.setSelectionMode(QAbstractItemView::SelectionMode(mode));
+    grid.setSelectionBehavior(QAbstractItemView::SelectionBehavior(behaviour));
+    a11y::describeControlTable(&grid);
+    QAccessibleTableInterface* reading = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
+    QVERIFY(reading);
+    for (const int row : selectRows) {
+      reading->selectRow(row);
+    }
+    QList<int> rows = reading->selectedRows();
+    std::sort(rows.begin(), rows.end());
+    QCOMPARE(rows, expectedRows);
+    for (int r = 0; r < 3; ++r) {
+      QCOMPARE(reading->isRowSelected(r), expectedRows.contains(r));
+      QCOMPARE(reading->cellAt(r, 1)->tableCellInterface()->isSelected(), expectedRows.contains(r));
+      QCOMPARE(reading->cellAt(r, 1)->state().selected, expectedRows.contains(r));
+    }
+    QCOMPARE(reading->selectedCellCount(), int(expectedRows.size()) * 2);
+    QCOMPARE(reading->selectedCells().size(), expectedRows.size() * 2);
+    if (!expectedRows.isEmpty()) {
+      QCOMPARE(reading->unselectRow(expectedRows.last()), mode == QAbstractItemView::MultiSelection ||
+                                                              mode == QAbstractItemView::ExtendedSelection ||
+                                                              expectedRows.size() > 1);
+    }
+    QCOMPARE(reading->selectColumn(0), columnSelects);
+    QCOMPARE(reading->isColumnSelected(0), columnSelects);
+  }
+
   // The tab strip draws its two tabs and nothing else: whichever tab is current, the padding either
   // side of each tab's text shows only the panel's background (no stray frame or line of the
   // platform's tab shape), and a screen reader finds each tab where it is drawn.
@@ -652,24 +820,9 @@ class FinanceScreensTest : public QObject {
         return current == 0 ? f.tab<SalesRegisterTab>() != nullptr : f.tab<SalesReturnRegisterTab>() != nullptr;
       }));
       const QImage picture = screen->grab().toImage();
-      const QPoint origin = bar->mapTo(screen, QPoint(0, 0));
-      const QRgb background = picture.pixel(origin.x() + bar->width() + 8, origin.y() + bar->height() / 2);
+      const QString stray = tabStripStrayPaint(picture, *screen, *bar);
+      QVERIFY2(stray.isEmpty(), qPrintable(stray));
       for (int tab = 0; tab < bar->count(); ++tab) {
-        const QRect drawn = bar->tabRect(tab).translated(origin);
-        // Left of the text and right of it (the selected tab's underline below is left out).
-        for (const QRect& padding : {QRect(drawn.left(), drawn.top(), 10, drawn.height() - 4),
-                                     QRect(drawn.right() - 9, drawn.top(), 10, drawn.height() - 4)}) {
-          for (int y = padding.top(); y <= padding.bottom(); ++y) {
-            for (int x = padding.left(); x <= padding.right(); ++x) {
-              QVERIFY2(picture.pixel(x, y) == background,
-                       qPrintable(QStringLiteral("tab %1 (current %2): %3 at %4,%5 of the strip, not the background %6")
-                                      .arg(tab)
-                                      .arg(current)
-                                      .arg(QColor(picture.pixel(x, y)).name(), QString::number(x - origin.x()),
-                                           QString::number(y - origin.y()), QColor(background).name())));
-            }
-          }
-        }
         QAccessibleInterface* read = strip->child(tab);
         QVERIFY(read);
         QCOMPARE(read->rect(), QRect(bar->mapToGlobal(bar->tabRect(tab).topLeft()), bar->tabRect(tab).size()));

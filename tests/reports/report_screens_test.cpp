@@ -165,6 +165,16 @@ class ReportScreensTest : public QObject {
     QVERIFY2(reportFor(GroupBy::today),
              qPrintable(toString(bloc.state()) + QStringLiteral(" at ") + world.app->router().location()));
     QCOMPARE(screen->tabBar()->count(), 3);
+    // The tab strip looks like the finance screen's: its tabs' words and the current one's underline,
+    // nothing of the platform's framed tabs. (The current tab's bold words widen the strip once the
+    // layout has run.)
+    QTabBar* tabs = screen->tabBar();
+    for (int current = tabs->count() - 1; current >= 0; --current) {
+      tabs->setCurrentIndex(current);
+      QVERIFY(waitUntil([&] { return tabs->width() >= tabs->sizeHint().width(); }));
+      const QString stray = tabStripStrayPaint(screen->grab().toImage(), *screen, *tabs);
+      QVERIFY2(stray.isEmpty(), qPrintable(stray));
+    }
 
     // Today by keyboard: the tabs take the arrow keys.
     QVERIFY(waitUntil([&] { return !visibleText(world.host, QStringLiteral("sales_total")).isEmpty(); }));

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QVariantAnimation>
@@ -100,6 +101,34 @@ QStringList textsNotShown(QWidget& window, const QImage& picture, const QStringL
     }
   }
   return missing;
+}
+
+QString tabStripStrayPaint(const QImage& picture, QWidget& screen, const QTabBar& bar) {
+  if (bar.count() == 0) {
+    return QString();
+  }
+  const QPoint origin = bar.mapTo(&screen, QPoint(0, 0));
+  const QRect last = bar.tabRect(bar.count() - 1).translated(origin);
+  const QRgb background = picture.pixel(last.right() + 8, last.center().y());
+  for (int tab = 0; tab < bar.count(); ++tab) {
+    const QRect drawn = bar.tabRect(tab).translated(origin);
+    // Left of the text and right of it (the selected tab's underline below is left out).
+    for (const QRect& padding : {QRect(drawn.left(), drawn.top(), 10, drawn.height() - 4),
+                                 QRect(drawn.right() - 9, drawn.top(), 10, drawn.height() - 4)}) {
+      for (int y = padding.top(); y <= padding.bottom(); ++y) {
+        for (int x = padding.left(); x <= padding.right(); ++x) {
+          if (picture.pixel(x, y) != background) {
+            return QStringLiteral("tab %1 (current %2): %3 at %4,%5 of the strip, not the background %6")
+                .arg(tab)
+                .arg(bar.currentIndex())
+                .arg(QColor(picture.pixel(x, y)).name(), QString::number(x - origin.x()),
+                     QString::number(y - origin.y()), QColor(background).name());
+          }
+        }
+      }
+    }
+  }
+  return QString();
 }
 
 }  // namespace velto::test

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QTabBar;
 class QWidget;
 
 namespace velto::test {
@@ -47,6 +48,12 @@ inline int distinctColours(const QImage& picture, QRect area = QRect()) {
 // in any letter case), lies inside the window and has something drawn where it stands (its area of
 // the picture shows more than one colour).
 QStringList textsNotShown(QWidget& window, const QImage& picture, const QStringList& texts);
+
+// Where a tab strip draws more than its tabs (a frame, a fill or a line of the platform's tab shape):
+// the first point of the padding either side of a tab's text, the current tab's underline below left
+// out, that does not show the colour right of the strip's last tab; empty when there is none.
+// `picture` is a grab of `screen`, which holds `bar`.
+QString tabStripStrayPaint(const QImage& picture, QWidget& screen, const QTabBar& bar);
 
 // Whether two pictures differ anywhere inside `area`.
 inline bool differIn(const QImage& a, const QImage& b, const QRect& area) {

@@ -7,11 +7,13 @@
 #include "widgets/primary_button.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QHBoxLayout>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -203,7 +205,8 @@ class ListPageTest : public QObject {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("expected");
     // Steps: "failure", "loading", "blank", "none" and "notice" (the empty view with that notice,
-    // chosen first), "rows". Expected: a control's name, or "page: " and what the page is read as.
+    // chosen first), "rows", "plain" (rows that only show words), "mixed" (words, then a row with
+    // controls). Expected: a control's name, or "page: " and what the page is read as.
     QTest::newRow("retry, then nothing found")
         << "Try Again" << QStringList{"loading", "none"} << "page: No things found for these days.";
     QTest::newRow("retry, still loading") << "Try Again" << QStringList{"loading"} << "page: Loading things";
@@ -220,6 +223,11 @@ class ListPageTest : public QObject {
     QTest::newRow("the last row gone") << "Tea" << QStringList{"none"} << "page: No things found for these days.";
     QTest::newRow("a notice without controls, a failure after")
         << "Set up" << QStringList{"none", "failure"} << "Try Again";
+    QTest::newRow("a row, read again into rows without controls")
+        << "Tea" << QStringList{"loading", "plain"} << "page: Milk. Bread";
+    QTest::newRow("a row, replaced by rows without controls") << "Tea" << QStringList{"plain"} << "page: Milk. Bread";
+    QTest::newRow("a row, replaced by rows where another row has a control")
+        << "Tea" << QStringList{"mixed"} << "Bread";
     QTest::newRow("keyboard outside the page") << "search" << QStringList{"loading", "none", "failure"} << "search";
   }
   void movesTheKeyboardWithTheView() {
@@ -264,6 +272,12 @@ class ListPageTest : public QObject {
         page->showRows({});
       } else if (step == QLatin1String("rows")) {
         page->showRows(listPageRows({"Tea", "Rice"}, page->rowParent()));
+      } else if (step == QLatin1String("plain")) {
+        page->showRows({new QLabel(QStringLiteral("Milk"), page->rowParent()),
+                        new QLabel(QStringLiteral("Bread"), page->rowParent())});
+      } else if (step == QLatin1String("mixed")) {
+        page->showRows({new QLabel(QStringLiteral("Milk"), page->rowParent()),
+                        listPageRow(QStringLiteral("Bread"), page->rowParent())});
       }
     };
     // Where the keyboard is before the steps: on the failure's Retry, on the notice's control, on
@@ -330,6 +344,107 @@ class ListPageTest : public QObject {
       QTest::keyClick(page, Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), trailing);
     }
+  }
+
+  // The page that has the keyboard (no control in the view it shows) is read as what it shows
+  // whenever it has it: also after the keyboard went to another window or into a menu and came
+  // back, and after the view changed while it was away. It is never read as nothing.
+  void keepsItsNameWhenTheKeyboardComesBack_data() {
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("away");
+    QTest::addColumn<QString>("whileAway");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nothing found, another window") << "none"
+                                                   << "window"
+                                                   << ""
+                                                   << "No things found.";
+    QTest::newRow("loading, another window") << "loading"
+                                             << "window"
+                                             << ""
+                                             << "Loading…";
+    QTest::newRow("loading, a menu") << "loading"
+                                     << "menu"
+                                     << ""
+                                     << "Loading…";
+    QTest::newRow("rows without controls, a menu") << "plain"
+                                                   << "menu"
+                                                   << ""
+                                                   << "Tea. Rice";
+    QTest::newRow("loading, nothing found while in another window") << "loading"
+                                                                    << "window"
+                                                                    << "none"
+                                                                    << "No things found.";
+    QTest::newRow("loading, rows while in a menu") << "loading"
+                                                   << "menu"
+                                                   << "plain"
+                                                   << "Tea. Rice";
+  }
+  void keepsItsNameWhenTheKeyboardComesBack() {
+    QFETCH(QString, shown);
+    QFETCH(QString, away);
+    QFETCH(QString, whileAway);
+    QFETCH(QString, expected);
+    QWidget screen;
+    auto* column = new QVBoxLayout(&screen);
+    column->addWidget(new QLineEdit(&screen));
+    auto* page = new ListPage(QStringLiteral("things"), &screen);
+    column->addWidget(page);
+    page->setEmptyContent(new QLabel(QStringLiteral("No things found.")));
+    screen.resize(400, 600);
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    const auto show = [page](const QString& view) {
+      if (view == QLatin1String("loading")) {
+        page->showLoading();
+      } else if (view == QLatin1String("none")) {
+        page->showRows({});
+      } else if (view == QLatin1String("plain")) {  // rows that only show words
+        page->showRows({new QLabel(QStringLiteral("Tea"), page->rowParent()),
+                        new QLabel(QStringLiteral("Rice"), page->rowParent())});
+      }
+    };
+    show(shown);
+    QApplication::processEvents();
+    page->takeKeyboard();
+    QCOMPARE(QApplication::focusWidget(), page);
+    QVERIFY(!page->accessibleName().isEmpty());
+
+    // Whenever the keyboard is on the page (or comes back to it), the page's name is not empty.
+    QStringList nameless;
+    const auto check = [&](const QString& when) {
+      if (QApplication::focusWidget() == page && page->accessibleName().isEmpty()) {
+        nameless << when;
+      }
+    };
+    const QMetaObject::Connection watch =
+        connect(qApp, &QApplication::focusChanged, &screen, [&] { check(QStringLiteral("on a move")); });
+    if (away == QLatin1String("window")) {
+      QWidget other;
+      other.resize(200, 200);
+      other.show();
+      other.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&other));
+      show(whileAway);
+      other.hide();
+      screen.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&screen));
+    } else {
+      QMenu menu;
+      menu.addAction(QStringLiteral("Refresh"));
+      menu.popup(page->mapToGlobal(QPoint(10, 10)));
+      QVERIFY(QTest::qWaitForWindowExposed(&menu));
+      show(whileAway);
+      menu.close();
+    }
+    QApplication::processEvents();
+    check(QStringLiteral("back"));
+    disconnect(watch);
+
+    QCOMPARE(QApplication::focusWidget(), page);
+    QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("read as nothing: ") + nameless.join(QStringLiteral(", "))));
+    QCOMPARE(page->accessibleName(), expected);
+    QCOMPARE(QAccessible::queryAccessibleInterface(page)->text(QAccessible::Name), expected);
   }
 
   void keepsTheActionInItsCorner() {

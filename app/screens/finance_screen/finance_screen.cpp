@@ -7,6 +7,7 @@
 #include "widgets/app_bar_actions.h"
 #include "widgets/kit_form.h"
 #include "widgets/kit_layout.h"
+#include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
 
 #include <QHBoxLayout>
@@ -26,22 +27,9 @@ FinanceScreen::FinanceScreen(AppContext& context, QWidget* parent) : QWidget(par
   bar.trailing->addWidget(new AppBarActions(context, true, false, bar.widget));
   layout->addWidget(bar.widget);
 
-  m_tabs = new QTabBar(this);
-  m_tabs->setObjectName(QStringLiteral("finance_tabs"));
-  m_tabs->setExpanding(false);
-  m_tabs->setDrawBase(false);
-  m_tabs->setFocusPolicy(Qt::StrongFocus);
-  m_tabs->setAccessibleName(QStringLiteral("Finance registers"));
+  m_tabs = kit::tabStrip(QStringLiteral("finance_tabs"), QStringLiteral("Finance registers"), this);
   m_tabs->addTab(QStringLiteral("Sales Invoice"));
   m_tabs->addTab(QStringLiteral("Sales Return"));
-  // A tab with no border or background of its own would be drawn as the platform's tab shape under
-  // the sheet, whose edge shows as a grey line at the right of "Sales Return".
-  m_tabs->setStyleSheet(
-      AppTheme::themed(QStringLiteral("QTabBar::tab { padding: 10px 20px; font-size: 14px; color: %mutedText%;"
-                                      " background: transparent; border: none; }"
-                                      "QTabBar::tab:selected { color: %primary%; font-weight: bold;"
-                                      " border-bottom: 3px solid %primary%; }"
-                                      "QTabBar:focus { outline: none; }")));
   auto* tabRow = new QHBoxLayout();
   tabRow->setContentsMargins(16, 0, 16, 0);
   tabRow->addWidget(m_tabs);

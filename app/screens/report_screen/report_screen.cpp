@@ -19,6 +19,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_layout.h"
+#include "widgets/kit_parts.h"
 #include "widgets/list_page.h"
 
 #include <QFontMetrics>
@@ -165,16 +166,11 @@ ReportScreen::ReportScreen(AppContext& context, QWidget* parent)
   tiles->addWidget(reportTile(QStringLiteral("Orders"), m_orders, controls), 1);
   controlColumn->addLayout(tiles);
 
-  m_tabs = new QTabBar(controls);
-  m_tabs->setObjectName(QStringLiteral("report_tabs"));
-  m_tabs->setExpanding(false);
-  m_tabs->setDrawBase(true);
-  m_tabs->setFocusPolicy(Qt::StrongFocus);
-  m_tabs->setAccessibleName(QStringLiteral("Report views"));
+  m_tabs = kit::tabStrip(QStringLiteral("report_tabs"), QStringLiteral("Report views"), controls);
   m_tabs->addTab(QStringLiteral("Sales"));
   m_tabs->addTab(QStringLiteral("Orders"));
   connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { showTab(index); });
-  controlColumn->addWidget(m_tabs);
+  controlColumn->addWidget(m_tabs, 0, Qt::AlignLeft);
   layout->addWidget(controls);
 
   m_content = new ListPage(QStringLiteral("report"), this);
