@@ -607,6 +607,22 @@ class ProductScreensTest : public QObject {
     // the offscreen platform hands no activation back when that one goes).
     world().host->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(world().host->window()));
+
+    // In a window made lower, the floating add button is in its corner.
+    const QSize windowSize = world().host->size();
+    world().host->resize(windowSize.width(), 420);
+    QApplication::processEvents();
+    QWidget* add = list->addButton();
+    QVERIFY(add->isVisible());
+    const QRect addPlace(add->mapTo(list, QPoint(0, 0)), add->size());
+    QVERIFY2(list->rect().contains(addPlace) && list->height() - addPlace.bottom() < 40,
+             qPrintable(QStringLiteral("add button at %1,%2 in a list of %3x%4")
+                            .arg(addPlace.x())
+                            .arg(addPlace.y())
+                            .arg(list->width())
+                            .arg(list->height())));
+    world().host->resize(windowSize);
+
     QPointer<ActionMenuButton> opener(cardOf(live->id)->menuButton());
     opener->setFocus(Qt::TabFocusReason);
     pressEnter(opener);

@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -195,6 +196,16 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
 
 ProductScreen::~ProductScreen() = default;
 
+void ProductScreen::placeAddButton() {
+  m_addGate->move(width() - 56 - 24, height() - 56 - 24);
+  m_addGate->raise();
+}
+
+void ProductScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeAddButton();  // in the corner of the window as it is now
+}
+
 void ProductScreen::fetchProducts() {
   if (const auto branch = catalogue_ui::branchId(m_context)) {
     m_products->add(FetchProducts{*branch, m_appliedQuery});
@@ -349,8 +360,7 @@ void ProductScreen::rebuild() {
   m_draftsText->setText(QStringLiteral("Drafts (%1)").arg(drafts ? drafts->drafts.size() : 0));
   m_draftsGate->findChild<OrderTapCard*>()->setAccessibleName(m_draftsText->text());
   m_addGate->setVisible(!catalogue_ui::isPosMode());
-  m_addGate->move(width() - 56 - 24, height() - 56 - 24);
-  m_addGate->raise();
+  placeAddButton();
 
   // The list area: decided by the categories first, then by the products.
   ListShape shape;
