@@ -34,6 +34,7 @@
 #include "widgets/tap_card.h"
 #include "widgets/vertical_scroll_area.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,8 +42,11 @@
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velto {
 
@@ -167,6 +171,9 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
   m_addGate = new PermissionGate(rbac, AppPermission::createProduct, add, this);
   m_addGate->setFixedSize(56, 56);
   m_addGate->raise();
+  // A row's control the keyboard reaches is scrolled up out from under the add button (the list
+  // has room under its last row for that).
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepClearOfAddButton(now); });
 
   // A pull to refresh on a touch screen; here F5 reloads the same way.
   auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -204,6 +211,19 @@ void ProductScreen::placeAddButton() {
 void ProductScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   placeAddButton();  // in the corner of the window as it is now
+}
+
+void ProductScreen::keepClearOfAddButton(QWidget* focused) {
+  QWidget* rows = m_scroll ? m_scroll->widget() : nullptr;
+  if (!focused || !rows || !rows->isAncestorOf(focused) || !m_addGate->isVisible()) {
+    return;
+  }
+  const QRect shown(focused->mapTo(m_scroll->viewport(), QPoint(0, 0)), focused->size());
+  const int clearBottom = m_addGate->y() - m_scroll->viewport()->mapTo(this, QPoint(0, 0)).y() - 8;
+  if (shown.bottom() > clearBottom) {
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    bar->setValue(std::min(bar->maximum(), bar->value() + shown.bottom() - clearBottom));
+  }
 }
 
 void ProductScreen::fetchProducts() {

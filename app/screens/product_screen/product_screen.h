@@ -77,6 +77,7 @@ class ProductScreen : public QWidget {
   void rebuild();
   void placeAddButton();
   void fetchProducts();
+  void keepClearOfAddButton(QWidget* focused);
   void onSearchEdited(const QString& text);
   void onProductState();
   QCoro::Task<> showTypeFilter();
