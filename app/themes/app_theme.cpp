@@ -193,6 +193,8 @@ QLineEdit[role="bareField"] { background: transparent; border: none; min-height:
 QLabel[role="iconTile"] { background: %primaryTint%; border-radius: 10px; }
 QAbstractButton[role="fab"] { background: %primary%; color: %onPrimary%; border: none; border-radius: 16px; }
 QAbstractButton[role="fab"]:focus { border: 3px solid %onSurface%; }
+QScrollArea[role="readingList"] { border: 2px solid transparent; border-radius: 8px; }
+QScrollArea[role="readingList"]:focus { border-color: %primary%; }
 QPushButton[role="trailChip"] { background: %lightGreyFill%; color: %onSurface%; border: none; border-radius: 14px;
   padding: 4px 12px; }
 QPushButton[role="trailChip"][state="current"] { background: %primaryTint%; color: %primary%; }

@@ -1371,9 +1371,11 @@ EventListener setEventListener(EventListener listener) {
 }
 
 void hideActionIcon(QAction* action) {
+  // The action belongs to the field as well as to the icon button drawn inside it: only the button
+  // is decoration, the field itself stays a field.
   for (QObject* shown : action->associatedObjects()) {
     auto* widget = qobject_cast<QWidget*>(shown);
-    if (widget && !qobject_cast<QMenu*>(widget) && widget->parentWidget()) {
+    if (widget && qobject_cast<QLineEdit*>(widget->parentWidget())) {
       setPicture(widget);
     }
   }

@@ -1,20 +1,14 @@
 #pragma once
 
-#include <QFrame>
 #include <QScrollArea>
 #include <QWidget>
 
 namespace velto {
 
 // A scroll area with no frame and the content as wide as the area. It takes no focus itself: Tab
-// goes to the controls inside and the area follows the focus.
-inline QScrollArea* framelessScrollArea(QWidget* parent = nullptr) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  return scroll;
-}
+// goes to the controls inside and the area follows the focus, also when the keyboard comes in
+// from outside it (Tab round from a sheet's last button to the area's first control).
+QScrollArea* framelessScrollArea(QWidget* parent = nullptr);
 
 // A frameless scroll area for a column of rows or controls: no horizontal bar.
 inline QScrollArea* verticalScrollArea(QWidget* parent) {

@@ -28,6 +28,7 @@
 #include "widgets/custom_text_field.h"
 #include "widgets/icon_button.h"
 #include "widgets/primary_button.h"
+#include "widgets/search_line.h"
 #include "widgets/shell_sources.h"
 
 #include <QAccessible>
@@ -389,7 +390,8 @@ class AccessibilityTest : public QObject {
   }
 
   // The kit's text fields are named by their visible label (the hint only without one), read
-  // their message with them, and the password eye says what it does.
+  // their message with them, and the password eye says what it does. A search field made on its
+  // screen (with a parent from the start) is read as a field by its spoken name, its glyph not at all.
   void kitTextFields() {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -404,14 +406,20 @@ class AccessibilityTest : public QObject {
     secret.hint = QStringLiteral("Password");
     secret.isPassword = true;
     auto* password = new CustomTextField(secret, &window);
+    QLineEdit* search =
+        kit::searchLine(QStringLiteral("Search categories..."), QStringLiteral("Search categories"), &window);
     layout->addWidget(name);
     layout->addWidget(password);
+    layout->addWidget(search);
     activate(window);
     const AccessibleTree tree(&window);
     const QStringList faults = accessibilityFaults(tree);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     QCOMPARE(interactiveNames(tree),
-             (QStringList{QStringLiteral("Branch Name"), QStringLiteral("Password"), QStringLiteral("Show password")}));
+             (QStringList{QStringLiteral("Branch Name"), QStringLiteral("Password"), QStringLiteral("Show password"),
+                          QStringLiteral("Search categories")}));
+    QCOMPARE(tree.find(QStringLiteral("Search categories")), QAccessible::queryAccessibleInterface(search));
+    QCOMPARE(QAccessible::queryAccessibleInterface(search)->role(), QAccessible::EditableText);
     QVERIFY(!name->validate());
     QCOMPARE(QAccessible::queryAccessibleInterface(name->lineEdit())->text(QAccessible::Description),
              QStringLiteral("Branch name is required"));

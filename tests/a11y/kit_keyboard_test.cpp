@@ -34,6 +34,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 #include "widgets/sheet_header.h"
+#include "widgets/vertical_scroll_area.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -47,6 +48,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStyleHints>
 #include <QTabBar>
 #include <QToolButton>
@@ -644,6 +646,48 @@ class KitKeyboardTest : public QObject {
       const QRect shown(menu->mapTo(&window, QPoint(0, 0)), menu->size());
       QVERIFY2(!shown.intersects(button), qPrintable(menu->text()));
     }
+  }
+
+  // A frameless scroll area shows the control the keyboard comes to also when Tab brings it in
+  // from outside the area: round from a sheet's last button to the first picture of its grid, and
+  // back by Shift+Tab to the last one.
+  void scrollAreaFollowsTheKeyboardIn() {
+    QWidget window;
+    window.resize(400, 320);
+    auto* column = new QVBoxLayout(&window);
+    QScrollArea* scroll = verticalScrollArea(&window);
+    auto* content = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(content);
+    QList<QPushButton*> cells;
+    for (int i = 0; i < 12; ++i) {
+      cells << new QPushButton(QStringLiteral("Image %1").arg(i + 1), content);
+      cells.last()->setFixedHeight(60);
+      rows->addWidget(cells.last());
+    }
+    scroll->setWidget(content);
+    column->addWidget(scroll);
+    auto* close = new QPushButton(QStringLiteral("Close"), &window);
+    column->addWidget(close);
+    activate(window);
+    const auto shown = [&](QWidget* control) {
+      QApplication::processEvents();
+      const QRect place(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+      return scroll->viewport()->rect().contains(place);
+    };
+    cells.last()->setFocus(Qt::TabFocusReason);
+    scroll->ensureWidgetVisible(cells.last());
+    QVERIFY(!shown(cells.first()));
+    QTest::keyClick(cells.last(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), close);
+    QTest::keyClick(close, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), cells.first());
+    QVERIFY(shown(cells.first()));
+    QVERIFY(!shown(cells.last()));
+    QTest::keyClick(cells.first(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), close);
+    QTest::keyClick(close, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), cells.last());
+    QVERIFY(shown(cells.last()));
   }
 
   // A tab bar's current tab says it has the focus only while the bar has it: a screen reader hears

@@ -607,6 +607,38 @@ class ProductScreensTest : public QObject {
     // the offscreen platform hands no activation back when that one goes).
     world().host->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(world().host->window()));
+
+    // Tab down the list: each row's menu button is in view and clear of the floating add button,
+    // the last row's too (in a window low enough that the list scrolls).
+    const QSize windowSize = world().host->size();
+    world().host->resize(windowSize.width(), 420);
+    QApplication::processEvents();
+    QWidget* add = list->addButton();
+    QVERIFY(add->isVisible());
+    const QRect addPlace(add->mapTo(list, QPoint(0, 0)), add->size());
+    // The add button follows the window's corner.
+    QVERIFY2(list->rect().contains(addPlace) && list->height() - addPlace.bottom() < 40,
+             qPrintable(QStringLiteral("add button at %1,%2 in a list of %3x%4")
+                            .arg(addPlace.x())
+                            .arg(addPlace.y())
+                            .arg(list->width())
+                            .arg(list->height())));
+    QSet<QWidget*> menusReached;
+    cards.first()->setFocus(Qt::TabFocusReason);
+    for (int press = 0; press < 4 * cards.size() && list->listArea()->isAncestorOf(QApplication::focusWidget());
+         ++press) {
+      QWidget* focused = QApplication::focusWidget();
+      if (qobject_cast<ActionMenuButton*>(focused)) {
+        QApplication::processEvents();
+        const QRect menuPlace(focused->mapTo(list, QPoint(0, 0)), focused->size());
+        QVERIFY2(!menuPlace.intersects(addPlace), qPrintable(focused->accessibleName()));
+        menusReached.insert(focused);
+      }
+      QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    QCOMPARE(menusReached.size(), cards.size());
+    world().host->resize(windowSize);
+
     QPointer<ActionMenuButton> opener(cardOf(live->id)->menuButton());
     opener->setFocus(Qt::TabFocusReason);
     pressEnter(opener);

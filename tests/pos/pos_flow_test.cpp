@@ -721,6 +721,15 @@ class PosFlowTest : public QObject {
         },
         std::chrono::seconds(10)));
     QCOMPARE(world.app->router().location(), QStringLiteral("/setup-branch-billing-profile"));
+    // The keyboard is on a control of the window, not nowhere (the entry pressed was in a drawer
+    // built anew for the page).
+    QVERIFY2(waitUntil(
+                 [&] {
+                   QWidget* focused = QApplication::focusWidget();
+                   return focused && focused->isVisible() && focused->window() == world.host->window();
+                 },
+                 std::chrono::seconds(2)),
+             "the keyboard is nowhere");
     savePicture(*world.host, QStringLiteral("billing_profile_none.png"));
     pressEnter(screen->button(QStringLiteral("Setup Billing Profile")));
     QVERIFY(waitUntil([&] { return screen->field(QStringLiteral("panNumber")); }));

@@ -16,6 +16,7 @@
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
+#include "support/picture.h"
 #include "support/test_registry.h"
 #include "themes/app_theme.h"
 #include "widgets/export_options_sheet/export_options_sheet.h"
@@ -117,6 +118,9 @@ class ReportScreensTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  // The screens in the program's own looks (what a focused control shows is the theme's).
+  void initTestCase() { AppTheme::apply(*qApp); }
+
   void reportTabsAndTheActivityLog() {
     VELTO_REQUIRE_BACKEND();
     BackendLauncher backend;
@@ -276,6 +280,17 @@ class ReportScreensTest : public QObject {
     }
     QCOMPARE(sections, (QStringList{"Today", "Yesterday", "Earlier"}));
     reportPicture(*world.host, QStringLiteral("activity_log.png"));
+    // The entries are a Tab stop (the keyboard scrolls them there): their edge shows when they have
+    // the keyboard.
+    auto* entries = log->findChild<QScrollArea*>(QStringLiteral("activity_log_list"));
+    QVERIFY(entries && (entries->focusPolicy() & Qt::TabFocus));
+    log->exportButton()->setFocus(Qt::TabFocusReason);
+    const QImage withoutKeyboard = entries->grab().toImage();
+    entries->setFocus(Qt::TabFocusReason);
+    QVERIFY(entries->hasFocus());
+    const QImage withKeyboard = entries->grab().toImage();
+    QVERIFY(differIn(withoutKeyboard, withKeyboard, QRect(0, 0, entries->width(), 2)));
+    QVERIFY(differIn(withoutKeyboard, withKeyboard, QRect(0, 0, 2, entries->height())));
     log->exportButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(log->exportButton(), Qt::Key_Return);
     ExportOptionsSheet* sheet = nullptr;

@@ -209,9 +209,11 @@ ActivityLogScreen::ActivityLogScreen(AppContext& context, QWidget* parent)
   auto* scroll = new QScrollArea(m_page);
   scroll->setObjectName(QStringLiteral("activity_log_list"));
   scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  // The entries are read-only: the keyboard scrolls them from the list, which is read as a list.
+  // The entries are read-only: the keyboard scrolls them from the list, which is read as a list and
+  // shows its edge while it has the keyboard (the theme draws it as the area's frame).
+  scroll->setFrameShape(QFrame::StyledPanel);
   scroll->setAccessibleName(QStringLiteral("Activity entries"));
+  AppTheme::setRole(scroll, QStringLiteral("readingList"));
   a11y::describe(scroll, QAccessible::List);
   m_entries = scroll;
   m_page->setContent(scroll);

@@ -34,14 +34,19 @@
 #include "widgets/tap_card.h"
 #include "widgets/vertical_scroll_area.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velto {
 
@@ -166,6 +171,9 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
   m_addGate = new PermissionGate(rbac, AppPermission::createProduct, add, this);
   m_addGate->setFixedSize(56, 56);
   m_addGate->raise();
+  // A row's control the keyboard reaches is scrolled up out from under the add button (the list
+  // has room under its last row for that).
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepClearOfAddButton(now); });
 
   // A pull to refresh on a touch screen; here F5 reloads the same way.
   auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -194,6 +202,29 @@ ProductScreen::ProductScreen(AppContext& context, QWidget* parent) : QWidget(par
 }
 
 ProductScreen::~ProductScreen() = default;
+
+void ProductScreen::placeAddButton() {
+  m_addGate->move(width() - 56 - 24, height() - 56 - 24);
+  m_addGate->raise();
+}
+
+void ProductScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeAddButton();  // in the corner of the window as it is now
+}
+
+void ProductScreen::keepClearOfAddButton(QWidget* focused) {
+  QWidget* rows = m_scroll ? m_scroll->widget() : nullptr;
+  if (!focused || !rows || !rows->isAncestorOf(focused) || !m_addGate->isVisible()) {
+    return;
+  }
+  const QRect shown(focused->mapTo(m_scroll->viewport(), QPoint(0, 0)), focused->size());
+  const int clearBottom = m_addGate->y() - m_scroll->viewport()->mapTo(this, QPoint(0, 0)).y() - 8;
+  if (shown.bottom() > clearBottom) {
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    bar->setValue(std::min(bar->maximum(), bar->value() + shown.bottom() - clearBottom));
+  }
+}
 
 void ProductScreen::fetchProducts() {
   if (const auto branch = catalogue_ui::branchId(m_context)) {
@@ -349,8 +380,7 @@ void ProductScreen::rebuild() {
   m_draftsText->setText(QStringLiteral("Drafts (%1)").arg(drafts ? drafts->drafts.size() : 0));
   m_draftsGate->findChild<OrderTapCard*>()->setAccessibleName(m_draftsText->text());
   m_addGate->setVisible(!catalogue_ui::isPosMode());
-  m_addGate->move(width() - 56 - 24, height() - 56 - 24);
-  m_addGate->raise();
+  placeAddButton();
 
   // The list area: decided by the categories first, then by the products.
   ListShape shape;

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class QResizeEvent;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -69,9 +70,14 @@ class ProductScreen : public QWidget {
   // Runs the initial load: products, then the setup data, drafts and categories of the branch.
   void fetchInitialData();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void rebuild();
+  void placeAddButton();
   void fetchProducts();
+  void keepClearOfAddButton(QWidget* focused);
   void onSearchEdited(const QString& text);
   void onProductState();
   QCoro::Task<> showTypeFilter();

@@ -560,6 +560,11 @@ void AppRouter::applyGo(const Target& target) {
   for (RoutePage* page : pagesRemovedBy(plan)) {
     hadKeyboard = hadKeyboard || page->isAncestorOf(focused);
   }
+  // A drawer entry of a shell that goes with its pages (the target is a full-window page with a
+  // drawer of its own) cannot keep the keyboard: it goes to the new page too.
+  for (std::size_t i = plan.keepRoot; i < m_root.size(); ++i) {
+    hadKeyboard = hadKeyboard || m_root[i]->isAncestorOf(focused);
+  }
   while (m_root.size() > plan.keepRoot) {
     discard(m_root.back());
     m_root.pop_back();
