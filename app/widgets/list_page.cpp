@@ -19,7 +19,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -500,12 +499,7 @@ void ListPage::keepClearOfAction(QWidget* focused) {
   if (!focused || !m_rows->isAncestorOf(focused) || actionRoom() == 0 || m_view != View::List) {
     return;
   }
-  const QRect shown(focused->mapTo(m_scroll->viewport(), QPoint(0, 0)), focused->size());
-  const int clearBottom = m_scroll->viewport()->height() - actionRoom();
-  if (shown.bottom() > clearBottom) {
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    bar->setValue(std::min(bar->maximum(), bar->value() + shown.bottom() - clearBottom));
-  }
+  scrollAbove(m_scroll, focused, m_scroll->viewport()->height() - actionRoom());
 }
 
 void ListPage::focusInEvent(QFocusEvent* event) {

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace velto {
 
@@ -39,6 +42,14 @@ class FocusFollowingScrollArea : public QScrollArea {
 };
 
 }  // namespace
+
+void scrollAbove(QScrollArea* scroll, const QWidget* shown, int clearBottom) {
+  const int bottom = QRect(shown->mapTo(scroll->viewport(), QPoint(0, 0)), shown->size()).bottom();
+  if (bottom > clearBottom) {
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(std::min(bar->maximum(), bar->value() + bottom - clearBottom));
+  }
+}
 
 QScrollArea* framelessScrollArea(QWidget* parent) {
   auto* scroll = new FocusFollowingScrollArea(parent);

@@ -17,4 +17,8 @@ inline QScrollArea* verticalScrollArea(QWidget* parent) {
   return scroll;
 }
 
+// Scrolls `scroll` so that `shown`, a control of its content, ends above `clearBottom` (a height in
+// the viewport): what a floating button over the area's foot would cover is scrolled up from under it.
+void scrollAbove(QScrollArea* scroll, const QWidget* shown, int clearBottom);
+
 }  // namespace velto

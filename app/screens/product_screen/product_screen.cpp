@@ -42,11 +42,8 @@
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace velto {
 
@@ -218,12 +215,7 @@ void ProductScreen::keepClearOfAddButton(QWidget* focused) {
   if (!focused || !rows || !rows->isAncestorOf(focused) || !m_addGate->isVisible()) {
     return;
   }
-  const QRect shown(focused->mapTo(m_scroll->viewport(), QPoint(0, 0)), focused->size());
-  const int clearBottom = m_addGate->y() - m_scroll->viewport()->mapTo(this, QPoint(0, 0)).y() - 8;
-  if (shown.bottom() > clearBottom) {
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    bar->setValue(std::min(bar->maximum(), bar->value() + shown.bottom() - clearBottom));
-  }
+  scrollAbove(m_scroll, focused, m_addGate->y() - m_scroll->viewport()->mapTo(this, QPoint(0, 0)).y() - 8);
 }
 
 void ProductScreen::fetchProducts() {
