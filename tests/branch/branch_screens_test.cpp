@@ -459,6 +459,17 @@ class BranchScreensTest : public QObject {
     auto* screen = scene.place(std::make_unique<BranchDetailsScreen>(*scene.context, branch));
     QVERIFY(!screen->findChild<QWidget*>("branch_details_description"));
     QVERIFY(!screen->findChild<QWidget*>("branch_details_location"));
+    // Each detail is a Tab stop read as a read-only text: its caption, then the value it shows (once).
+    const QList<QLabel*> values = screen->findChildren<QLabel*>(QStringLiteral("info_value"));
+    QVERIFY(!values.isEmpty());
+    for (QLabel* value : values) {
+      QVERIFY(value->focusPolicy() & Qt::TabFocus);
+      QAccessibleInterface* read = QAccessible::queryAccessibleInterface(value);
+      QCOMPARE(read->text(QAccessible::Value), value->text());
+      QVERIFY(!read->text(QAccessible::Name).isEmpty() && read->text(QAccessible::Name) != value->text());
+      QCOMPARE(read->text(QAccessible::Description), QString());
+      QVERIFY(read->state().readOnly && !read->state().editable);
+    }
     QVERIFY(!screen->canManage());
     await(screen->deleteBranch());
     QVERIFY(scene.window.findChild<PermissionDialog*>());
