@@ -31,6 +31,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTableView>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -44,6 +45,7 @@ constexpr char kRoleProperty[] = "veltoA11yRole";
 constexpr char kSelectedProperty[] = "veltoA11ySelected";
 constexpr char kExpandedProperty[] = "veltoA11yExpanded";
 constexpr char kControlTableProperty[] = "veltoA11yControlTable";
+constexpr char kReadOnlyTextProperty[] = "veltoA11yReadOnlyText";
 const QString kRequiredMarker = QStringLiteral("*");
 
 // Roles of controls a user acts on: they offer "press" (or "toggle") and are read as one object,
@@ -1037,6 +1039,141 @@ bool isTextSurface(const QObject* object) {
   return qobject_cast<const QPlainTextEdit*>(object->parent()) || qobject_cast<const QTextEdit*>(object->parent());
 }
 
+// Read-only text a user reaches with the keyboard, read as a read-only text field: its name, the
+// text it shows as its value and through the text interface (which a screen reader reads a field
+// by), and "read only" without "editable". Qt reads a label by its name alone, so a label named after
+// what it shows ("Currency") would be read without the text it shows ("NPR"); and it reads a
+// read-only line edit as editable too, which a screen reader takes for a field to type in.
+class ReadOnlyTextAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit ReadOnlyTextAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) {
+      return static_cast<QAccessibleTextInterface*>(this);
+    }
+    return QAccessibleWidget::interface_cast(t);
+  }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) {
+      return shown();
+    }
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = true;
+    state.editable = false;
+    state.selectableText = true;
+    return state;
+  }
+
+  int selectionCount() const override {
+    int start = 0;
+    int end = 0;
+    selection(0, &start, &end);
+    return end > start ? 1 : 0;
+  }
+  void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+  QString text(int startOffset, int endOffset) const override {
+    const QString all = shown();
+    const int size = static_cast<int>(all.size());
+    startOffset = std::clamp(startOffset, 0, size);
+    endOffset = endOffset < 0 ? size : std::clamp(endOffset, startOffset, size);
+    return all.mid(startOffset, endOffset - startOffset);
+  }
+  int characterCount() const override { return static_cast<int>(shown().size()); }
+  QRect characterRect(int) const override { return QRect(); }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* startOffset, int* endOffset) const override {
+    *startOffset = std::clamp(offset, 0, characterCount());
+    *endOffset = characterCount();
+    return QString();
+  }
+
+ protected:
+  virtual QString shown() const = 0;
+};
+
+// A label made a read-only text field by readOnlyText() (a value shown in a field's box).
+class ReadOnlyLabelAccessible : public ReadOnlyTextAccessible {
+ public:
+  explicit ReadOnlyLabelAccessible(QLabel* label) : ReadOnlyTextAccessible(label) {}
+  QLabel* label() const { return static_cast<QLabel*>(widget()); }
+
+  void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = 0;
+    if (selectionIndex == 0 && label()->hasSelectedText()) {
+      *startOffset = label()->selectionStart();
+      *endOffset = *startOffset + static_cast<int>(label()->selectedText().size());
+    }
+  }
+  void removeSelection(int) override { label()->setSelection(0, 0); }
+  void setSelection(int, int startOffset, int endOffset) override {
+    label()->setSelection(startOffset, std::max(0, endOffset - startOffset));
+  }
+  int cursorPosition() const override {
+    int start = 0;
+    int end = 0;
+    selection(0, &start, &end);
+    return end;
+  }
+  void setCursorPosition(int) override {}
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+
+ protected:
+  QString shown() const override {
+    const QString text = label()->text();
+    const bool rich =
+        label()->textFormat() == Qt::RichText || (label()->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    return rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+  }
+};
+
+// A read-only line edit that shows its text (not a password's dots).
+class ReadOnlyLineAccessible : public ReadOnlyTextAccessible {
+ public:
+  explicit ReadOnlyLineAccessible(QLineEdit* line) : ReadOnlyTextAccessible(line) {}
+  QLineEdit* line() const { return static_cast<QLineEdit*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    QString text = ReadOnlyTextAccessible::text(t);
+    if (t == QAccessible::Description && text.isEmpty()) {
+      text = line()->placeholderText();  // as Qt reads a line edit
+    }
+    return text;
+  }
+  void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = 0;
+    if (selectionIndex == 0 && line()->hasSelectedText()) {
+      *startOffset = line()->selectionStart();
+      *endOffset = line()->selectionEnd();
+    }
+  }
+  void removeSelection(int) override { line()->deselect(); }
+  void setSelection(int, int startOffset, int endOffset) override {
+    line()->setSelection(startOffset, std::max(0, endOffset - startOffset));
+  }
+  int cursorPosition() const override { return line()->cursorPosition(); }
+  void setCursorPosition(int position) override { line()->setCursorPosition(position); }
+  int offsetAtPoint(const QPoint& point) const override {
+    return line()->cursorPositionAt(line()->mapFromGlobal(point));
+  }
+
+ protected:
+  QString shown() const override { return line()->text(); }
+};
+
+bool isReadOnlyTextStop(const QObject* object) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(object)) {
+    return line->isReadOnly() && line->echoMode() == QLineEdit::Normal;
+  }
+  // A label only when made one by readOnlyText(): Qt has often made its reading before it became
+  // a Tab stop (its name or text set first), so its flags at the look-up say little.
+  return qobject_cast<const QLabel*>(object) && object->property(kReadOnlyTextProperty).toBool();
+}
+
 QAccessibleInterface* kitFactory(const QString&, QObject* object) {
   if (object && object == qApp) {
     return new ApplicationAccessible();
@@ -1049,6 +1186,12 @@ QAccessibleInterface* kitFactory(const QString&, QObject* object) {
   }
   if (auto* combo = qobject_cast<QComboBox*>(object)) {
     return new ChoiceAccessible(combo);
+  }
+  if (isReadOnlyTextStop(object)) {
+    if (auto* line = qobject_cast<QLineEdit*>(object)) {
+      return new ReadOnlyLineAccessible(line);
+    }
+    return new ReadOnlyLabelAccessible(static_cast<QLabel*>(object));
   }
   if (object && object->isWidgetType() && object->property(kControlTableProperty).toBool()) {
     if (auto* view = qobject_cast<QAbstractItemView*>(object)) {
@@ -1229,6 +1372,30 @@ void describe(QWidget* widget, QAccessible::Role role) {
       QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
     }
   }
+}
+
+void readAsReadOnly(QWidget* widget) {
+  if (!widget) {
+    return;
+  }
+  installFactory();
+  // Qt may have made the widget's reading already (setText, setAccessibleName, setReadOnly send
+  // events while assistive technology listens): drop it, so that the next look-up gets the kit's.
+  QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(widget);
+  if (existing && !dynamic_cast<ReadOnlyTextAccessible*>(existing)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+  }
+}
+
+void readOnlyText(QLabel* label, Qt::FocusPolicy policy) {
+  if (!label) {
+    return;
+  }
+  label->setProperty(kReadOnlyTextProperty, true);
+  // The keyboard selects; the policy comes after the flags, which set one of their own.
+  label->setTextInteractionFlags(label->textInteractionFlags() | Qt::TextSelectableByKeyboard);
+  label->setFocusPolicy(policy);
+  readAsReadOnly(label);
 }
 
 void describeItemView(QAbstractItemView* view, std::function<void(const QModelIndex& index)> open) {

@@ -71,6 +71,15 @@ void describeItemView(QAbstractItemView* view, std::function<void(const QModelIn
 // selection. Describe each cell widget with describe(widget, QAccessible::Cell).
 void describeControlTable(QAbstractItemView* view);
 
+// Makes `label` a read-only text field the keyboard reaches (a Tab stop with `policy`): read as a
+// read-only text with its name (accessibleName, else its buddy label) and the text it shows as its
+// value, so that a label named after what it shows ("Currency") is read with it ("NPR"). Use it
+// for every label a user reaches with Tab to read a value.
+void readOnlyText(QLabel* label, Qt::FocusPolicy policy = Qt::TabFocus);
+// Reads a read-only editor (a line edit showing its text) or such a label as a read-only text from
+// now on, whatever Qt made of it before. The kit's text fields call it for their read-only editors.
+void readAsReadOnly(QWidget* widget);
+
 // Sets the button's text without a mnemonic: "&" stays a literal "&" (drawn and read) and no Alt
 // shortcut is taken.
 void setLiteralText(QAbstractButton* button, const QString& text);

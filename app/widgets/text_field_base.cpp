@@ -121,6 +121,9 @@ TextFieldBase::TextFieldBase(const Setup& setup, QWidget* parent)
   } else if (!setup.hint.isEmpty()) {
     editor->setAccessibleName(setup.hint);
   }
+  if (setup.readOnly) {
+    a11y::readAsReadOnly(editor);
+  }
   row->addWidget(editor, 1);
   if (setup.isPassword) {
     // Open eye while the text is hidden, crossed-out eye while it is shown.

@@ -36,9 +36,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace velto;
 using namespace velto::test;
@@ -428,6 +432,74 @@ class AccessibilityTest : public QObject {
     QCOMPARE(password->lineEdit()->echoMode(), QLineEdit::Normal);
     QCOMPARE(QAccessible::queryAccessibleInterface(password->visibilityButton())->text(QAccessible::Name),
              QStringLiteral("Hide password"));
+  }
+
+  // A read-only field that Tab reaches is read as a read-only text: its name, the text it shows as
+  // its value (and through the text interface, which a screen reader reads an entry by) and the
+  // "read only" state; a change of what it shows is read too.
+  void readOnlyFieldsAreReadWithTheirValue_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("line field") << QStringLiteral("line");
+    QTest::newRow("line field made while read") << QStringLiteral("line made while read");
+    QTest::newRow("multi-line field") << QStringLiteral("multi");
+    QTest::newRow("value label") << QStringLiteral("label");
+    // Named before it became a Tab stop, while assistive technology listens (Qt keeps the reading
+    // it made then).
+    QTest::newRow("value label named first") << QStringLiteral("label named first");
+  }
+  void readOnlyFieldsAreReadWithTheirValue() {
+    QFETCH(QString, kind);
+    const bool wasActive = QAccessible::isActive();
+    const auto restore = qScopeGuard([wasActive] { QAccessible::setActive(wasActive); });
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    before->setAccessibleName(QStringLiteral("Before"));
+    layout->addWidget(before);
+    QWidget* reader = nullptr;
+    std::function<void(const QString&)> show;
+    if (kind.startsWith(QLatin1String("line")) || kind == QLatin1String("multi")) {
+      if (kind == QLatin1String("line made while read")) {
+        QAccessible::setActive(true);
+      }
+      CustomTextField::Options options;
+      options.label = QStringLiteral("Currency");
+      options.readOnly = true;
+      options.maxLines = kind == QLatin1String("multi") ? 3 : 1;
+      auto* field = new CustomTextField(options, &window);
+      layout->addWidget(field);
+      reader = field->lineEdit() ? static_cast<QWidget*>(field->lineEdit()) : static_cast<QWidget*>(field->textEdit());
+      show = [field](const QString& text) { field->setText(text); };
+    } else {
+      auto* label = new QLabel(&window);
+      layout->addWidget(label);
+      if (kind == QLatin1String("label named first")) {
+        QAccessible::setActive(true);
+      }
+      label->setAccessibleName(QStringLiteral("Currency"));
+      a11y::readOnlyText(label);
+      reader = label;
+      show = [label](const QString& text) { label->setText(text); };
+    }
+    show(QStringLiteral("NPR"));
+    activate(window);
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), reader);
+    for (const QString& value : {QStringLiteral("NPR"), QStringLiteral("INR")}) {
+      show(value);
+      QAccessibleInterface* read = QAccessible::queryAccessibleInterface(reader);
+      QVERIFY(read);
+      QCOMPARE(read->role(), QAccessible::EditableText);
+      QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Currency"));
+      QCOMPARE(read->text(QAccessible::Value), value);
+      QVERIFY(read->textInterface());
+      QCOMPARE(read->textInterface()->text(0, read->textInterface()->characterCount()), value);
+      QVERIFY(read->state().readOnly);
+      QVERIFY(!read->state().editable);
+      QVERIFY(read->state().focusable);
+      QVERIFY(read->state().focused);
+    }
   }
 
   // The application's window is a frame named by its title.

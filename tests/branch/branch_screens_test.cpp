@@ -25,6 +25,7 @@
 #include "widgets/primary_button.h"
 #include "widgets/responsive_modal_util.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -167,6 +168,14 @@ class BranchScreensTest : public QObject {
     choose(form, "Nepal");
     QCOMPARE(form->form()->control("phone")->value(), QString());
     QCOMPARE(form->currencyText(), QStringLiteral("NPR"));
+    // The read-only Currency box is a Tab stop read with the currency it shows.
+    auto* currency = form->findChild<QLabel*>(QStringLiteral("branch_currency"));
+    QVERIFY(currency && (currency->focusPolicy() & Qt::TabFocus));
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(currency);
+    QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Currency"));
+    QCOMPARE(read->text(QAccessible::Value), QStringLiteral("NPR"));
+    QVERIFY(read->textInterface() && read->textInterface()->text(0, -1) == QStringLiteral("NPR"));
+    QVERIFY(read->state().readOnly && !read->state().editable);
     QCOMPARE(form->phoneField()->prefix(), std::optional<QString>("+977"));
     form->form()->control("phone")->setValue("9800000001");
     choose(form, "India");
@@ -450,6 +459,17 @@ class BranchScreensTest : public QObject {
     auto* screen = scene.place(std::make_unique<BranchDetailsScreen>(*scene.context, branch));
     QVERIFY(!screen->findChild<QWidget*>("branch_details_description"));
     QVERIFY(!screen->findChild<QWidget*>("branch_details_location"));
+    // Each detail is a Tab stop read as a read-only text: its caption, then the value it shows (once).
+    const QList<QLabel*> values = screen->findChildren<QLabel*>(QStringLiteral("info_value"));
+    QVERIFY(!values.isEmpty());
+    for (QLabel* value : values) {
+      QVERIFY(value->focusPolicy() & Qt::TabFocus);
+      QAccessibleInterface* read = QAccessible::queryAccessibleInterface(value);
+      QCOMPARE(read->text(QAccessible::Value), value->text());
+      QVERIFY(!read->text(QAccessible::Name).isEmpty() && read->text(QAccessible::Name) != value->text());
+      QCOMPARE(read->text(QAccessible::Description), QString());
+      QVERIFY(read->state().readOnly && !read->state().editable);
+    }
     QVERIFY(!screen->canManage());
     await(screen->deleteBranch());
     QVERIFY(scene.window.findChild<PermissionDialog*>());

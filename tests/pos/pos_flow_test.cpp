@@ -785,6 +785,13 @@ class PosFlowTest : public QObject {
     QVERIFY(
         waitUntil([&] { return screen->detail(QStringLiteral("PAN Number")) == std::optional<QString>("601234568"); },
                   std::chrono::seconds(15)));
+    // A detail is a Tab stop read as a read-only text: its label, then the value it shows.
+    auto* pan = screen->findChild<QLabel*>(QStringLiteral("detail:PAN Number"));
+    QVERIFY(pan && (pan->focusPolicy() & Qt::TabFocus));
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(pan);
+    QCOMPARE(read->text(QAccessible::Name), QStringLiteral("PAN Number"));
+    QCOMPARE(read->text(QAccessible::Value), QStringLiteral("601234568"));
+    QVERIFY(read->state().readOnly && !read->state().editable);
     held = await(BranchBillingProfileRepo(graphql).getBranchBillingProfile(2));
     QVERIFY(held);
     QCOMPARE(held->panNumber, QStringLiteral("601234568"));

@@ -1,4 +1,5 @@
 #include "screens/branch/branch_creation_screen.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/kit_parts.h"
 #include "widgets/kit_text.h"
@@ -454,10 +455,8 @@ void BranchCreationScreen::buildForm() {
   m_currency->setObjectName(QStringLiteral("branch_currency"));
   m_currency->setFont(AppTheme::font(14));
   m_currency->setAccessibleName(QStringLiteral("Currency"));
-  // Read-only but a Tab stop, so that it is read in its place (the flags set a click-only focus:
-  // the policy comes after them).
-  m_currency->setTextInteractionFlags(Qt::TextSelectableByKeyboard);
-  m_currency->setFocusPolicy(Qt::TabFocus);
+  // Read-only but a Tab stop, so that it is read in its place, with the currency it shows.
+  a11y::readOnlyText(m_currency);
   currencyRow->addWidget(m_currency);
   currencyColumn->addWidget(currencyFrame);
   currencyColumn->addStretch(1);

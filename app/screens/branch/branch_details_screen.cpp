@@ -277,10 +277,9 @@ QWidget* BranchDetailsScreen::infoCard(const QString& caption, const QString& va
   auto* valueLabel = kit::text(value, 15, QFont::Bold, AppTheme::onSurface, card);
   valueLabel->setObjectName(QStringLiteral("info_value"));
   valueLabel->setWordWrap(true);
-  valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  valueLabel->setFocusPolicy(Qt::TabFocus);
+  valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   valueLabel->setAccessibleName(caption);
-  valueLabel->setAccessibleDescription(value);
+  a11y::readOnlyText(valueLabel);
   texts->addWidget(valueLabel);
   row->addLayout(texts, 1);
   card->setAccessibleName(caption);

@@ -7,6 +7,7 @@
 #include "core/router/app_context.h"
 #include "core/router/navigator.h"
 #include "themes/app_theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/app_icons.h"
 #include "widgets/custom_snackbar.h"
 #include "widgets/kit_buttons.h"
@@ -466,9 +467,9 @@ QWidget* SetupBranchBillingProfileScreen::buildDetails(const BranchBillingProfil
       QLabel* shown = kit::text(value, AppTheme::font(14, QFont::DemiBold), AppTheme::onSurface, content);
       shown->setObjectName(QStringLiteral("detail:") + label);
       shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      shown->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-      shown->setFocusPolicy(Qt::StrongFocus);
-      shown->setAccessibleName(label + QStringLiteral(": ") + value);
+      shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      shown->setAccessibleName(label);
+      a11y::readOnlyText(shown, Qt::StrongFocus);
       row->addWidget(shown, 1);
       list->addLayout(row);
       m_details.insert(label, shown);
