@@ -531,6 +531,8 @@ class TableCellAccessible : public ItemPartAccessible, public QAccessibleTableCe
   QAccessible::State partState() const override {
     QAccessible::State state;
     state.readOnly = true;
+    // The cell the keyboard is on while the table has it (the arrows move it).
+    state.focused = view()->hasFocus() && view()->currentIndex() == index();
     if (view()->selectionMode() != QAbstractItemView::NoSelection) {
       state.selectable = true;
       state.selected = isSelected();
@@ -679,6 +681,11 @@ class ControlTableAccessible : public QAccessibleWidget, public QAccessibleTable
     }
     const int index = childIndex(view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y))));
     return index >= 0 ? child(index) : nullptr;
+  }
+  // The current cell while the table has the keyboard.
+  QAccessibleInterface* focusChild() const override {
+    const QModelIndex current = view()->currentIndex();
+    return view()->hasFocus() && current.isValid() ? child(childIndex(current)) : nullptr;
   }
 
   // The table as a table.

@@ -422,6 +422,9 @@ class HistoryScreensTest : public QObject {
     QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(table->currentIndex(), table->model()->index(0, 0));
     QVERIFY(inView());
+    // Tab leaves the table (it does not walk its cells).
+    QTest::keyClick(table, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != table);
 
     // The year before, from the keyboard: Down on the picker sends one request with its label.
     const QString previous = screen->fiscalYears().at(1);

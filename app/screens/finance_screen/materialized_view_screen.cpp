@@ -188,6 +188,8 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
     // move the current cell (the view follows it, and a screen reader reads it). The table's edge
     // and the current cell's outline show where the keyboard is.
     m_table->setFocusPolicy(Qt::StrongFocus);
+    m_table->setTabKeyNavigation(false);  // Tab leaves the table, as from any other control
+    a11y::describeControlTable(m_table);
     m_table->setHorizontalHeaderLabels(columnTitles());
     m_table->verticalHeader()->setVisible(false);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
