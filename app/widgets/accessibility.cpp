@@ -4,6 +4,7 @@
 #include "themes/app_theme.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPersistentModelIndex>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,7 +32,6 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTextDocumentFragment>
-#include <QTextEdit>
 #include <QToolButton>
 
 #include <algorithm>
@@ -534,6 +533,8 @@ class TableCellAccessible : public ItemPartAccessible, public QAccessibleTableCe
   QAccessible::State partState() const override {
     QAccessible::State state;
     state.readOnly = true;
+    // The cell the keyboard is on while the table has it (the arrows move it).
+    state.focused = view()->hasFocus() && view()->currentIndex() == index();
     if (view()->selectionMode() != QAbstractItemView::NoSelection) {
       state.selectable = true;
       state.selected = isSelected();
@@ -682,6 +683,11 @@ class ControlTableAccessible : public QAccessibleWidget, public QAccessibleTable
     }
     const int index = childIndex(view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y))));
     return index >= 0 ? child(index) : nullptr;
+  }
+  // The current cell while the table has the keyboard.
+  QAccessibleInterface* focusChild() const override {
+    const QModelIndex current = view()->currentIndex();
+    return view()->hasFocus() && current.isValid() ? child(childIndex(current)) : nullptr;
   }
 
   // The table as a table.
@@ -1019,24 +1025,29 @@ class ApplicationAccessible : public QAccessibleApplication {
   }
 };
 
-// The surface a multi-line field scrolls its text on: part of the field, which has the name and the
-// focus (Qt reads it as a second, unnamed object that has the focus too).
+// The surface a scroll area shows its content on (a multi-line field's text, a list's entries, a
+// document): part of the area, which has the name and takes the keyboard. The surface hands the
+// keyboard to the area, so Qt finds it focused whenever the area is and reads it as a second,
+// unnamed object that has the focus too.
 class ScrolledSurfaceAccessible : public QAccessibleWidget {
  public:
   explicit ScrolledSurfaceAccessible(QWidget* surface) : QAccessibleWidget(surface, QAccessible::Client) {}
   QAccessible::State state() const override {
     QAccessible::State state = QAccessibleWidget::state();
-    state.focused = false;
-    state.focusable = false;
+    if (widget()->focusProxy()) {
+      state.focused = false;
+      state.focusable = false;
+    }
     return state;
   }
 };
 
-bool isTextSurface(const QObject* object) {
+bool isScrolledSurface(const QObject* object) {
   if (!object || !object->isWidgetType() || object->objectName() != QLatin1String("qt_scrollarea_viewport")) {
     return false;
   }
-  return qobject_cast<const QPlainTextEdit*>(object->parent()) || qobject_cast<const QTextEdit*>(object->parent());
+  const auto* area = qobject_cast<const QAbstractScrollArea*>(object->parent());
+  return area && area->viewport() == object;
 }
 
 // Read-only text a user reaches with the keyboard, read as a read-only text field: its name, the
@@ -1181,7 +1192,7 @@ QAccessibleInterface* kitFactory(const QString&, QObject* object) {
   if (auto* bar = qobject_cast<QTabBar*>(object)) {
     return new TabBarAccessible(bar);
   }
-  if (isTextSurface(object)) {
+  if (isScrolledSurface(object)) {
     return new ScrolledSurfaceAccessible(static_cast<QWidget*>(object));
   }
   if (auto* combo = qobject_cast<QComboBox*>(object)) {

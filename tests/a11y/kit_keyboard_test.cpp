@@ -935,6 +935,44 @@ class KitKeyboardTest : public QObject {
     QVERIFY(!field->text().contains(QLatin1Char('\t')));
   }
 
+  // A scroll area that takes the keyboard to scroll what it shows (a list of entries, a document)
+  // is the one object that says it has the focus, not also the unnamed surface inside it.
+  void scrolledAreaIsOneFocus_data() {
+    QTest::addColumn<int>("role");
+    QTest::newRow("list") << int(QAccessible::List);
+    QTest::newRow("document") << int(QAccessible::Document);
+  }
+  void scrolledAreaIsOneFocus() {
+    QFETCH(int, role);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* area = new QScrollArea(&window);
+    area->setAccessibleName(QStringLiteral("Entries"));
+    a11y::describe(area, QAccessible::Role(role));
+    auto* content = new QWidget;
+    auto* lines = new QVBoxLayout(content);
+    for (int i = 0; i < 30; ++i) {
+      lines->addWidget(new QLabel(QStringLiteral("Entry %1").arg(i), content));
+    }
+    area->setWidget(content);
+    column->addWidget(area);
+    column->addWidget(new QPushButton(QStringLiteral("Close"), &window));
+    window.resize(300, 200);
+    activate(window);
+    area->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), area);
+    QStringList sayFocused;
+    for (QAccessibleInterface* node : AccessibleTree(&window).nodes) {
+      if (node->state().focused) {
+        sayFocused << describe(node);
+      }
+    }
+    QCOMPARE(sayFocused, QStringList{describe(QAccessible::queryAccessibleInterface(area))});
+    const AccessibleTree tree(&window);
+    const QStringList faults = accessibilityFaults(tree);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+  }
+
   // A meaningful picture is a named graphic; decoration is not in the tree at all.
   void pictures() {
     QWidget window;

@@ -17,6 +17,7 @@
 #include "screens/printing/customer_bill_preview_screen.h"
 #include "shell/app_drawer.h"
 #include "shell/router/app_router.h"
+#include "support/accessible_tree.h"
 #include "support/app_world.h"
 #include "support/await.h"
 #include "support/backend_launcher.h"
@@ -383,6 +384,47 @@ class HistoryScreensTest : public QObject {
     QVERIFY(returns.value(current) > 0);
     QCOMPARE(qRound(totalShown() * 100), qRound(years.value(current).second * 100));
     savePicture(*world.host, "history", QStringLiteral("schedule.png"));
+
+    // The keyboard reaches every column and row of the wide table: Tab from the picker lands on it
+    // (its first cell current), Right moves to the last column and Down to the last row, each
+    // scrolled into view; assistive technology is told the cell the keyboard is on.
+    QTableWidget* table = screen->table();
+    const int lastColumn = table->columnCount() - 1;
+    const int lastRow = table->rowCount() - 1;
+    QVERIFY(lastRow > 0);
+    QVERIFY2(!table->viewport()->rect().contains(table->visualRect(table->model()->index(0, lastColumn))),
+             "the last column already fits: the table cannot show it needs scrolling");
+    screen->fiscalYearPicker()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 4 && QApplication::focusWidget() != table; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QVERIFY2(QApplication::focusWidget() == table, qPrintable(focusedName()));
+    QCOMPARE(table->currentIndex(), table->model()->index(0, 0));
+    const auto inView = [table] {
+      return table->viewport()->rect().contains(table->visualRect(table->currentIndex()));
+    };
+    for (int c = 0; c < lastColumn; ++c) {
+      QTest::keyClick(table, Qt::Key_Right);
+    }
+    QCOMPARE(table->currentIndex(), table->model()->index(0, lastColumn));
+    QVERIFY(inView());
+    for (int r = 0; r < lastRow; ++r) {
+      QTest::keyClick(table, Qt::Key_Down);
+    }
+    QCOMPARE(table->currentIndex(), table->model()->index(lastRow, lastColumn));
+    QVERIFY(inView());
+    QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(table)->focusChild();
+    QVERIFY(cell);
+    QCOMPARE(cell->role(), QAccessible::Cell);
+    QCOMPARE(cell->text(QAccessible::Name), table->item(lastRow, lastColumn)->text());
+    QVERIFY(cell->state().focused);
+    savePicture(*world.host, "history", QStringLiteral("schedule_last_column.png"));
+    QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(table->currentIndex(), table->model()->index(0, 0));
+    QVERIFY(inView());
+    // Tab leaves the table (it does not walk its cells).
+    QTest::keyClick(table, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != table);
 
     // The year before, from the keyboard: Down on the picker sends one request with its label.
     const QString previous = screen->fiscalYears().at(1);

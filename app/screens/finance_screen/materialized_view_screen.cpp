@@ -182,9 +182,14 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
     m_table = new QTableWidget(0, int(columnTitles().size()), m_tablePage);
     m_table->setObjectName(QStringLiteral("schedule_table"));
     m_table->setAccessibleName(QStringLiteral("Annex 5 schedule"));
-    // Read, never acted on: no Tab stop, and cells that cannot be selected, so none is offered as a
-    // control (an empty cell would be one without a name); a screen reader reads them in the tree.
-    m_table->setFocusPolicy(Qt::NoFocus);
+    // Read, never acted on: cells that cannot be selected, so none is offered as a control (an empty
+    // cell would be one without a name). The table is a Tab stop all the same: wider and longer than
+    // the window, it is scrolled from the keyboard by the arrows, Home, End and the page keys, which
+    // move the current cell (the view follows it, and a screen reader reads it). The table's edge
+    // and the current cell's outline show where the keyboard is.
+    m_table->setFocusPolicy(Qt::StrongFocus);
+    m_table->setTabKeyNavigation(false);  // Tab leaves the table, as from any other control
+    a11y::describeControlTable(m_table);
     m_table->setHorizontalHeaderLabels(columnTitles());
     m_table->verticalHeader()->setVisible(false);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -196,6 +201,8 @@ MaterializedViewScreen::MaterializedViewScreen(AppContext& context, QWidget* par
     m_table->horizontalHeader()->setFont(AppTheme::font(13, QFont::Bold));
     m_table->setStyleSheet(AppTheme::themed(
         QStringLiteral("QTableWidget { border: 1px solid %divider%; border-radius: 8px; gridline-color: %divider%; }"
+                       "QTableWidget:focus { border: 2px solid %primary%; }"
+                       "QTableWidget::item:focus { border: 2px solid %primary%; }"
                        "QHeaderView::section { background: %lightGreyFill%; padding: 6px 10px; border: none;"
                        " border-bottom: 1px solid %divider%; }")));
     column->addWidget(m_table, 1);
