@@ -15,6 +15,7 @@
 #include "widgets/kit_form.h"
 #include "widgets/kit_layout.h"
 #include "widgets/network_avatar.h"
+#include "widgets/order_ui.h"
 #include "widgets/primary_button.h"
 #include "widgets/shell_sources.h"
 #include "widgets/vertical_scroll_area.h"
@@ -523,6 +524,9 @@ void AppDrawer::rebuild() {
 QWidget* AppDrawer::buildRestaurantCard(const BranchModel& branch, bool isPosMode) {
   auto* card = new ClickableFrame(this);
   card->setObjectName(QStringLiteral("drawer_branch_card"));
+  // The drawer is drawn anew on every branch, role and mode change, also while the branch details
+  // it opened cover it: the key lets the keyboard come back to the card built in its place.
+  card->setProperty(order_ui::kFocusKey, QStringLiteral("drawer_branch_card"));
   card->setProperty("role", QStringLiteral("card"));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(12, 12, 12, 12);

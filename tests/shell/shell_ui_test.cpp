@@ -2,6 +2,7 @@
 #include "core/bloc/providers.h"
 #include "core/services/remote_config_service.h"
 #include "core/services/storage_preferences.h"
+#include "repositories/branch_billing_profile_repo/branch_billing_profile_repo.h"
 #include "repositories/member_repo/member_repo.h"
 #include "screens/branch/welcome_screen.h"
 #include "screens/landing/landing_screen.h"
@@ -459,6 +460,51 @@ class ShellUiTest : public QObject {
     }
     // The inventory has its screens: its entry is offered whenever the remote switch is on.
     QVERIFY2(labels.contains(QStringLiteral("Stock")), qPrintable(labels.join(u',')));
+  }
+
+  // A page opened from the branch card of a full-window page's own drawer hands the keyboard back
+  // to that card when it closes (Escape or Back), as a page opened from anywhere else does.
+  void branchCardOnAFullWindowPageGetsTheKeyboardBack_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("escape") << true;
+    QTest::newRow("back") << false;
+  }
+  void branchCardOnAFullWindowPageGetsTheKeyboardBack() {
+    QFETCH(bool, escape);
+    const RemoteSettingsScope settings(QStringLiteral(R"({"enableBillingFeature": true, "showApplyBilling": false})"));
+    ShellScene scene;
+    BranchBillingProfileRepo profiles(scene.deps.graphql);
+    scene.providers.addValue<BranchBillingProfileRepo>(profiles);
+    scene.branchBloc.emit(loadedBranches(false));
+    scene.router->go(QStringLiteral("/orders"));
+    scene.window.show();
+    scene.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&scene.window));
+    scene.router->go(QStringLiteral("/setup-branch-billing-profile"), 5);
+    QVERIFY(waitUntil([&] { return scene.drawer() && scene.drawer()->isVisible() && scene.drawer()->branchCard(); }));
+    QWidget* card = scene.drawer()->branchCard();
+    card->setFocus(Qt::TabFocusReason);
+    QVERIFY(waitUntil([&] { return QApplication::focusWidget() == card; }));
+    QTest::keyClick(card, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return scene.router->location() == QStringLiteral("/branch-details"); }));
+    QVERIFY(waitUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget() != card; }));
+    // The covered page's drawer is drawn again meanwhile (a branch refresh): its card is a new one.
+    const BranchLoaded loaded = loadedBranches(false);
+    scene.branchBloc.emit(loaded.copyWithRefreshing(true));
+    scene.branchBloc.emit(loaded);
+    QApplication::processEvents();
+    if (escape) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+      scene.router->pop();
+    }
+    QVERIFY(waitUntil([&] { return scene.router->location() == QStringLiteral("/setup-branch-billing-profile"); }));
+    QTest::qWait(50);
+    AppDrawer* drawer = scene.drawer();
+    QVERIFY(drawer && drawer->branchCard());
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY2(focused == drawer->branchCard(),
+             qPrintable(focused ? focused->objectName() + u' ' + focused->accessibleName() : QStringLiteral("none")));
   }
 
   // The apply-for-billing button fetches the profile once per appearance: navigation, branch states
