@@ -132,10 +132,37 @@ QModelIndex controlTableCellOf(QAbstractItemView* view, const QWidget* widget) {
 // Defined with the table's interface below.
 QList<QAccessibleInterface*> controlTableColumnHeader(QAbstractItemView* view, int column);
 
+// A cell of a described table as a table's cell: its row, its column, its column's title and
+// whether it is selected. `cellTable()` and `cellIndex()` say which cell it is (an invalid index for
+// none).
+class DescribedTableCell : public QAccessibleTableCellInterface {
+ public:
+  bool isSelected() const override {
+    QAbstractItemView* view = cellTable();
+    return view && view->selectionModel() && view->selectionModel()->isSelected(cellIndex());
+  }
+  QList<QAccessibleInterface*> columnHeaderCells() const override {
+    return controlTableColumnHeader(cellTable(), cellIndex().column());
+  }
+  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+  int columnIndex() const override { return cellIndex().column(); }
+  int rowIndex() const override { return cellIndex().row(); }
+  int columnExtent() const override { return 1; }
+  int rowExtent() const override { return 1; }
+  QAccessibleInterface* table() const override {
+    QAbstractItemView* view = cellTable();
+    return view ? QAccessible::queryAccessibleInterface(view) : nullptr;
+  }
+
+ protected:
+  virtual QAbstractItemView* cellTable() const = 0;
+  virtual QModelIndex cellIndex() const = 0;
+};
+
 // The kit's interface: role from the widget's property, the name as drawn, button actions, and the
 // selected and expanded states. A widget shown in a cell of a described table is also that cell:
 // it tells its row, its column and its column's title.
-class KitAccessible : public QAccessibleWidget, public QAccessibleTableCellInterface {
+class KitAccessible : public QAccessibleWidget, public DescribedTableCell {
  public:
   explicit KitAccessible(QWidget* widget)
       : QAccessibleWidget(widget, static_cast<QAccessible::Role>(widget->property(kRoleProperty).toInt())) {}
@@ -155,27 +182,12 @@ class KitAccessible : public QAccessibleWidget, public QAccessibleTableCellInter
   // The cell it is shown in, as the table reads it.
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TableCellInterface) {
-      return cell().isValid() ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+      return cellIndex().isValid() ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
     }
     return QAccessibleWidget::interface_cast(type);
   }
-  QModelIndex cell() const { return controlTableCellOf(controlTableOf(widget()), widget()); }
-  bool isSelected() const override {
-    QAbstractItemView* view = controlTableOf(widget());
-    return view && view->selectionModel() && view->selectionModel()->isSelected(cell());
-  }
-  QList<QAccessibleInterface*> columnHeaderCells() const override {
-    return controlTableColumnHeader(controlTableOf(widget()), cell().column());
-  }
-  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
-  int columnIndex() const override { return cell().column(); }
-  int rowIndex() const override { return cell().row(); }
-  int columnExtent() const override { return 1; }
-  int rowExtent() const override { return 1; }
-  QAccessibleInterface* table() const override {
-    QAbstractItemView* view = controlTableOf(widget());
-    return view ? QAccessible::queryAccessibleInterface(view) : nullptr;
-  }
+  QAbstractItemView* cellTable() const override { return controlTableOf(widget()); }
+  QModelIndex cellIndex() const override { return controlTableCellOf(cellTable(), widget()); }
   bool isControl() const { return (button() || activation()) && isControlRole(role()); }
 
   QAccessible::Role role() const override {
@@ -493,7 +505,7 @@ class ItemViewAccessible : public QAccessibleWidget {
 
 // A cell of a described table that holds no widget: read as its text, under its column's title; it
 // tells its row, its column and its column's title as a table's cell does.
-class TableCellAccessible : public ItemPartAccessible, public QAccessibleTableCellInterface {
+class TableCellAccessible : public ItemPartAccessible, public DescribedTableCell {
  public:
   using ItemPartAccessible::ItemPartAccessible;
 
@@ -509,20 +521,9 @@ class TableCellAccessible : public ItemPartAccessible, public QAccessibleTableCe
   void doAction(const QString&) override {}
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
-  bool isSelected() const override {
-    return isValid() && view()->selectionModel() && view()->selectionModel()->isSelected(index());
-  }
-  QList<QAccessibleInterface*> columnHeaderCells() const override {
-    return isValid() ? controlTableColumnHeader(view(), index().column()) : QList<QAccessibleInterface*>();
-  }
-  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
-  int columnIndex() const override { return isValid() ? index().column() : -1; }
-  int rowIndex() const override { return isValid() ? index().row() : -1; }
-  int columnExtent() const override { return 1; }
-  int rowExtent() const override { return 1; }
-  QAccessibleInterface* table() const override { return parent(); }
-
  protected:
+  QAbstractItemView* cellTable() const override { return view(); }
+  QModelIndex cellIndex() const override { return isValid() ? index() : QModelIndex(); }
   QString partText(QAccessible::Text t) const override {
     if (t == QAccessible::Name) {
       return itemName();
@@ -1220,16 +1221,24 @@ QAccessibleInterface* kitFactory(const QString&, QObject* object) {
   return new KitAccessible(static_cast<QWidget*>(object));
 }
 
+// Qt makes and keeps a reading as soon as an object sends its first accessibility event (setText,
+// setAccessibleName in a constructor, a property changed while assistive technology listens): one
+// that is not the kit's `Kit` is dropped, so that the next look-up gets the kit's.
+template <typename Kit>
+void replaceReading(QObject* object) {
+  QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(object);
+  if (existing && !dynamic_cast<Kit*>(existing)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+  }
+}
+
 void installFactory() {
   static const bool installed = [] {
     QAccessible::installFactory(kitFactory);
     // The application's reading may have been made before (the desktop asks for it first): made
     // again from here on, with its menus.
     if (qApp) {
-      QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
-      if (application && !dynamic_cast<ApplicationAccessible*>(application)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(application));
-      }
+      replaceReading<ApplicationAccessible>(qApp);
     }
     return true;
   }();
@@ -1375,13 +1384,7 @@ void describe(QWidget* widget, QAccessible::Role role) {
   const bool had = widget->property(kRoleProperty).isValid();
   widget->setProperty(kRoleProperty, static_cast<int>(role));
   if (!had) {
-    // Qt makes and keeps an interface as soon as a widget sends its first accessibility event
-    // (setText, setAccessibleName in a constructor): drop one that is not the kit's, so that the
-    // next look-up gets it.
-    QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(widget);
-    if (existing && !dynamic_cast<KitAccessible*>(existing)) {
-      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
-    }
+    replaceReading<KitAccessible>(widget);
   }
 }
 
@@ -1390,12 +1393,7 @@ void readAsReadOnly(QWidget* widget) {
     return;
   }
   installFactory();
-  // Qt may have made the widget's reading already (setText, setAccessibleName, setReadOnly send
-  // events while assistive technology listens): drop it, so that the next look-up gets the kit's.
-  QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(widget);
-  if (existing && !dynamic_cast<ReadOnlyTextAccessible*>(existing)) {
-    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
-  }
+  replaceReading<ReadOnlyTextAccessible>(widget);
 }
 
 void readOnlyText(QLabel* label, Qt::FocusPolicy policy) {
@@ -1419,10 +1417,7 @@ void describeItemView(QAbstractItemView* view, std::function<void(const QModelIn
   if (!view->property(kItemViewProperty).toBool()) {
     view->setProperty(kItemViewProperty, true);
     // An interface Qt made before (a table of cells with "toggle") gives way to the kit's.
-    QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(view);
-    if (existing && !dynamic_cast<ItemViewAccessible*>(existing)) {
-      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
-    }
+    replaceReading<ItemViewAccessible>(view);
   }
 }
 
@@ -1433,10 +1428,7 @@ void describeControlTable(QAbstractItemView* view) {
   installFactory();
   view->setProperty(kControlTableProperty, true);
   // An interface Qt made before (cells only) gives way to the kit's.
-  QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(view);
-  if (existing && !dynamic_cast<ControlTableAccessible*>(existing)) {
-    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
-  }
+  replaceReading<ControlTableAccessible>(view);
 }
 
 void setActivation(QWidget* widget, std::function<void()> action) {
